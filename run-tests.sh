@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds (if needed) and runs the whole test suite.
+#   ./run-tests.sh            the regular build, in build/
+#   ./run-tests.sh --sanitize ASan+UBSan with the engine heap routed to the system allocator, in build-asan/
+set -euo pipefail
+cd "$(dirname "$0")"
+JOBS=$(nproc)
+
+if [ "${1:-}" = "--sanitize" ]; then
+  dir=build-asan
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DEMBERFALL_SANITIZE=ON -DEMBERFALL_FUZZ=ON -DEMBERFALL_BENCH=OFF >/dev/null
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+else
+  dir=build
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build "$dir" -j"$JOBS"
+ctest --test-dir "$dir" --output-on-failure -j"$JOBS" --timeout 300
