@@ -79,4 +79,35 @@ S32         dVsprintf(char *buffer, dsize_t bufferSize, const char *format, va_l
 S32         dSscanf(const char *s, const char *format, ...);
 void        dQsort(void *base, dsize_t count, dsize_t elementSize, S32 (*compare)(const void *, const void *));
 
+
+//------------------------------------------------------------------------------
+// Platform services (platformPOSIX: posixWindow.cc, posixTime.cc, posixProcessControl.cc)
+
+namespace Platform
+{
+   struct LocalTime
+   {
+      U8   sec, min, hour, month, monthday, weekday;
+      U16  year, yearday;
+      bool isdst;
+   };
+
+   void init();                                               // $platform, console window, input
+   void shutdown();                                           // the start-up in reverse
+
+   void AlertOK(const char *windowTitle, const char *message);     // modal notice; on this host, standard error
+   bool AlertRetry(const char *windowTitle, const char *message);  // true when Retry was chosen
+   /// Tests may capture alerts instead of having them printed; null restores printing.
+   typedef bool (*AlertHook)(const char *title, const char *message, bool retry);
+   void setAlertHook(AlertHook hook);
+
+   void debugBreak();                                         // break into an attached debugger
+   [[noreturn]] void forceShutdown(S32 returnValue);          // end the process at once, no shutdown code
+   void postQuitMessage(const U32 in_quitVal);                // queue a quit request
+
+   void getLocalTime(LocalTime &lt);                          // broken-down local time, C library numbering
+   U32  getRealMilliseconds();                                // monotonic milliseconds, wraps at 2^32
+   U32  getVirtualMilliseconds();                             // the virtual clock
+}
+
 #endif // _EF_PLATFORM_H_
