@@ -23,8 +23,10 @@ void *dRealloc(void *in_pResize, dsize_t in_size);                       // resi
 #define dStrdup(src)  dStrdup_r((src), __FILE_NAME__, __LINE__)
 
 // Tagged forms: every engine allocation may pass its source file and line.
-void *operator new(dsize_t size, const char *fileName, const U32 line);
-void *operator new[](dsize_t size, const char *fileName, const U32 line);
+// They are noexcept so that a null result (a zero-byte request) skips the
+// constructor call; they never fail otherwise.
+void *operator new(dsize_t size, const char *fileName, const U32 line) noexcept;
+void *operator new[](dsize_t size, const char *fileName, const U32 line) noexcept;
 void  operator delete(void *mem, const char *fileName, const U32 line) noexcept;
 void  operator delete[](void *mem, const char *fileName, const U32 line) noexcept;
 
