@@ -1,0 +1,164 @@
+//-----------------------------------------------------------------------------
+// The global string table.
+//-----------------------------------------------------------------------------
+#include "core/stringTable.h"
+#include "platform/platform.h"
+
+_StringTable *StringTable = nullptr;
+
+static bool sgInitTable = true;
+static U8   sgHashTable[256];
+
+// Entry c is the low byte of the square of c with 'A'..'Z' folded to lower
+// case, so strings differing only in ASCII case hash alike.
+static void initHashTable()
+{
+   for (U32 c = 0; c < 256; c++)
+   {
+      U32 l = (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+      sgHashTable[c] = U8(l * l);
+   }
+   sgInitTable = false;
+}
+
+U32 _StringTable::hashString(const char *str)
+{
+   if (sgInitTable)
+      initHashTable();
+   U32 h = 0;
+   for (const U8 *p = reinterpret_cast<const U8 *>(str); *p; p++)
+      h = (h << 1) ^ sgHashTable[*p];
+   return h;
+}
+
+U32 _StringTable::hashStringn(const char *str, S32 len)
+{
+   if (sgInitTable)
+      initHashTable();
+   U32 h = 0;
+   const U8 *p = reinterpret_cast<const U8 *>(str);
+   for (S32 i = 0; i < len && p[i]; i++)
+      h = (h << 1) ^ sgHashTable[p[i]];
+   return h;
+}
+
+_StringTable::_StringTable() : buckets(nullptr), numBuckets(csm_stInitSize), itemCount(0), mempool(16376)
+{
+   buckets = static_cast<Node **>(dMalloc(numBuckets * sizeof(Node *)));
+   for (U32 i = 0; i < numBuckets; i++)
+      buckets[i] = nullptr;
+}
+
+_StringTable::~_StringTable()
+{
+   dFree(buckets);
+}
+
+void _StringTable::create()
+{
+   if (!StringTable)
+      StringTable = new (__FILE_NAME__, __LINE__) _StringTable;
+}
+
+void _StringTable::destroy()
+{
+   delete StringTable;
+   StringTable = nullptr;
+}
+
+//-----------------------------------------------------------------------------
+// A new string is appended at the end of its chain, so a case-insensitive
+// search finds the earliest spelling first. Nodes are taken before their
+// characters and the character run is rounded up to 8 bytes, which keeps
+// every node pointer-aligned inside the chunker's 4-byte-rounded blocks.
+//-----------------------------------------------------------------------------
+StringTableEntry _StringTable::insert(const char *val, const bool caseSens)
+{
+   if (!val)
+      val = "";
+   Node **walk = &buckets[hashString(val) % numBuckets];
+   for (; *walk; walk = &(*walk)->next)
+   {
+      const bool same = caseSens ? dStrcmp((*walk)->val, val) == 0 : dStricmp((*walk)->val, val) == 0;
+      if (same)
+         return (*walk)->val;
+   }
+   Node *node = static_cast<Node *>(mempool.alloc(sizeof(Node)));
+   node->next = nullptr;
+   const dsize_t len = dStrlen(val) + 1;
+   node->val = static_cast<char *>(mempool.alloc(S32((len + 7) & ~dsize_t(7))));
+   dMemcpy(node->val, val, len);
+   *walk = node;
+   itemCount++;
+   if (itemCount > 2 * numBuckets)
+      resize(4 * numBuckets - 1);
+   return node->val;
+}
+
+StringTableEntry _StringTable::lookup(const char *val, const bool caseSens)
+{
+   if (!val)
+      return nullptr;
+   for (Node *n = buckets[hashString(val) % numBuckets]; n; n = n->next)
+   {
+      const bool same = caseSens ? dStrcmp(n->val, val) == 0 : dStricmp(n->val, val) == 0;
+      if (same)
+         return n->val;
+   }
+   return nullptr;
+}
+
+// The stored string must end where the segment ends: "foo" never resolves to
+// an interned "foobar" that happens to share its bucket.
+StringTableEntry _StringTable::lookupn(const char *val, S32 len, const bool caseSens)
+{
+   if (!val || len < 0)
+      return nullptr;
+   // A segment never runs past val's own terminator.
+   S32 segLen = 0;
+   while (segLen < len && val[segLen])
+      segLen++;
+   len = segLen;
+   for (Node *n = buckets[hashStringn(val, len) % numBuckets]; n; n = n->next)
+   {
+      const bool same = caseSens ? dStrncmp(n->val, val, len) == 0 : dStrnicmp(n->val, val, len) == 0;
+      if (same && n->val[len] == '\0')
+         return n->val;
+   }
+   return nullptr;
+}
+
+//-----------------------------------------------------------------------------
+// Collecting onto the front of one list and then pushing onto the front of
+// each new bucket leaves every new bucket in collection order: old bucket
+// index, then old chain order.
+//-----------------------------------------------------------------------------
+void _StringTable::resize(const U32 newSize)
+{
+   if (newSize == 0)
+      return;
+   Node *head = nullptr;
+   for (U32 i = 0; i < numBuckets; i++)
+   {
+      Node *walk = buckets[i];
+      while (walk)
+      {
+         Node *next = walk->next;
+         walk->next = head;
+         head = walk;
+         walk = next;
+      }
+   }
+   buckets = static_cast<Node **>(dRealloc(buckets, newSize * sizeof(Node *)));
+   for (U32 i = 0; i < newSize; i++)
+      buckets[i] = nullptr;
+   numBuckets = newSize;
+   while (head)
+   {
+      Node *next = head->next;
+      Node **bucket = &buckets[hashString(head->val) % newSize];
+      head->next = *bucket;
+      *bucket = head;
+      head = next;
+   }
+}

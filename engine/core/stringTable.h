@@ -1,0 +1,61 @@
+//-----------------------------------------------------------------------------
+// The global string table: interns strings so that names compare and hash by
+// pointer.
+//
+// Equal strings (equal by text, or equal ignoring ASCII case when interned
+// case-insensitively) come back as the same StringTableEntry. Interned
+// strings live until the table is destroyed; the table only grows.
+//-----------------------------------------------------------------------------
+#ifndef _EF_STRINGTABLE_H_
+#define _EF_STRINGTABLE_H_
+
+#include "platform/types.h"
+#include "core/dataChunker.h"
+
+/// Pointer to interned, zero-terminated characters (read-only for users).
+typedef const char *StringTableEntry;
+
+class _StringTable
+{
+ public:
+   /// One interned string in a bucket chain.
+   struct Node
+   {
+      char *val;    ///< the interned characters
+      Node *next;   ///< next node of the same bucket
+   };
+
+   static const U32 csm_stInitSize = 29;   ///< initial number of buckets
+
+   static void create();    // make the one table and store it in StringTable
+   static void destroy();   // delete it; every StringTableEntry becomes invalid
+
+   StringTableEntry insert(const char *val, const bool caseSens = false);     // the interned copy, added if absent
+   StringTableEntry lookup(const char *val, const bool caseSens = false);     // the interned copy, or null
+   StringTableEntry lookupn(const char *val, S32 len, const bool caseSens = false); // lookup of val's first len characters
+
+   static U32 hashString(const char *str);             // case-folding hash of a whole string
+   static U32 hashStringn(const char *str, S32 len);   // the same over at most len characters
+
+   void resize(const U32 newSize);   // rehash into newSize buckets; no string moves
+
+   U32 getNumBuckets() const { return numBuckets; }   // current bucket count
+   U32 getItemCount() const  { return itemCount; }    // interned strings
+
+   _StringTable();
+   ~_StringTable();
+
+ private:
+   Node      **buckets;      ///< numBuckets chain heads
+   U32         numBuckets;   ///< bucket count
+   U32         itemCount;    ///< interned strings
+   DataChunker mempool;      ///< holds the nodes and the characters
+
+   _StringTable(const _StringTable &) = delete;
+   _StringTable &operator=(const _StringTable &) = delete;
+};
+
+/// The one table: null before _StringTable::create and after destroy.
+extern _StringTable *StringTable;
+
+#endif // _EF_STRINGTABLE_H_
