@@ -1,0 +1,210 @@
+//-----------------------------------------------------------------------------
+// The script system's run-time tables: namespaces (function names to native
+// callbacks or compiled script functions, chained to a parent for
+// inheritance), variable dictionaries (the globals and one per call frame)
+// and the evaluation state that owns them. Packages are sets of function
+// definitions switched on and off by relinking namespaces.
+//
+// Every name here is a StringTableEntry interned without regard to case, so
+// names are compared and hashed by pointer.
+//-----------------------------------------------------------------------------
+#ifndef _EF_CONSOLEINTERNAL_H_
+#define _EF_CONSOLEINTERNAL_H_
+
+#include "console/console.h"
+#include "core/tVector.h"
+#include "core/dataChunker.h"
+
+class ExprEvalState;
+class CodeBlock;
+
+/// Address hash of an interned name.
+inline U32 HashPointer(StringTableEntry ptr) { return U32((uintptr_t(ptr) >> 2) & 0xFFFFFFFFu); }
+
+//------------------------------------------------------------------------------
+class Namespace
+{
+   enum { MaxActivePackages = 512 };
+
+   static DataChunker mCacheAllocator;
+   static DataChunker mAllocator;
+   static U32         mCacheSequence;
+   static Namespace  *mNamespaceList;
+   static Namespace  *mGlobalNamespace;
+   static StringTableEntry mActivePackages[MaxActivePackages];
+   static U32         mNumActivePackages;
+   static U32         mOldNumActivePackages;
+
+ public:
+   StringTableEntry mName;       ///< null for the global namespace
+   StringTableEntry mPackage;    ///< null for ordinary namespaces
+   Namespace       *mParent;     ///< searched when a name is not found here
+   Namespace       *mNext;       ///< list of all namespaces
+   U32              mRefCountToParent;
+
+   struct Entry
+   {
+      enum Type
+      {
+         InvalidFunctionType = -1,
+         ScriptFunctionType  = 0,
+         StringCallbackType,
+         IntCallbackType,
+         FloatCallbackType,
+         VoidCallbackType,
+         BoolCallbackType,
+      };
+
+      Namespace       *mNamespace;       ///< whose list holds the entry
+      Entry           *mNext;
+      StringTableEntry mFunctionName;
+      S32              mType;
+      S32              mMinArgs;
+      S32              mMaxArgs;
+      const char      *mUsage;
+      CodeBlock       *mCode;            ///< one reference held while set
+      U32              mFunctionOffset;  ///< 0: declared without a body
+      union
+      {
+         StringCallback mStringCallbackFunc;
+         IntCallback    mIntCallbackFunc;
+         VoidCallback   mVoidCallbackFunc;
+         FloatCallback  mFloatCallbackFunc;
+         BoolCallback   mBoolCallbackFunc;
+      } cb;
+
+      Entry();
+      void        clear();                                             // release the code reference
+      const char *execute(S32 argc, const char **argv, ExprEvalState *state); // run; result text
+   };
+
+   Entry   *mEntryList;        ///< functions defined here, newest first
+   Entry  **mHashTable;        ///< lookup cache over this namespace and its parents
+   U32      mHashSize;
+   U32      mHashSequence;     ///< mCacheSequence when the cache was built
+
+   Namespace();
+
+   void   addFunction(StringTableEntry name, CodeBlock *cb, U32 functionOffset);
+   void   addCommand(StringTableEntry name, StringCallback, const char *usage, S32 minArgs, S32 maxArgs);
+   void   addCommand(StringTableEntry name, IntCallback,    const char *usage, S32 minArgs, S32 maxArgs);
+   void   addCommand(StringTableEntry name, FloatCallback,  const char *usage, S32 minArgs, S32 maxArgs);
+   void   addCommand(StringTableEntry name, VoidCallback,   const char *usage, S32 minArgs, S32 maxArgs);
+   void   addCommand(StringTableEntry name, BoolCallback,   const char *usage, S32 minArgs, S32 maxArgs);
+
+   Entry *lookup(StringTableEntry name);           // through the cache
+   Entry *lookupRecursive(StringTableEntry name);  // walking the parents
+   Entry *createLocalEntry(StringTableEntry name); // this namespace's own entry, emptied
+   void   getEntryList(Vector<Entry *> *vec);      // every visible entry, by name
+   void   clearEntries();                          // release every entry's code reference
+   bool   classLinkTo(Namespace *parent);          // false: refused (already linked elsewhere)
+   Namespace *getParent() const { return mParent; }
+   const char *getName() const  { return mName ? mName : ""; }
+
+   static void       init();                       // create the global namespace
+   static void       shutdown();                   // clearEntries on every namespace
+   static Namespace *global();
+   static Namespace *find(StringTableEntry name, StringTableEntry package = nullptr);
+   static void       trashCache();                 // every cache rebuilds on its next lookup
+
+   static bool isPackage(StringTableEntry name);
+   static bool isPackageActive(StringTableEntry name);
+   static void activatePackage(StringTableEntry name);
+   static void deactivatePackage(StringTableEntry name);
+   static void unlinkPackages();                   // deactivate all, remembering them
+   static void relinkPackages();                   // activate the remembered ones again
+   static U32  getActivePackageCount() { return mNumActivePackages; }
+
+ private:
+   void buildHashTable();
+};
+
+//------------------------------------------------------------------------------
+class Dictionary
+{
+ public:
+   struct Entry
+   {
+      enum
+      {
+         TypeInternalInt    = -3,
+         TypeInternalFloat  = -2,
+         TypeInternalString = -1,
+      };
+
+      StringTableEntry name;      ///< with its leading $ or %
+      Entry           *nextEntry;
+      S32              type;      ///< <0: internal kinds; >=0: bound console type
+      char            *sval;      ///< typeValueEmpty or a private buffer of bufferLen bytes
+      U32              ival;
+      F32              fval;
+      U32              bufferLen;
+      void            *dataPtr;   ///< native storage of a bound variable
+
+      Entry(StringTableEntry name);
+      ~Entry();
+
+      U32         getIntValue();                     // as the interpreter loads an integer
+      F32         getFloatValue();                   // as the interpreter loads a float
+      const char *getStringValue();                  // as the interpreter loads a string
+      void        setIntValue(U32 val);              // integer store (type -3)
+      void        setFloatValue(F32 val);            // float store (type -2)
+      void        setStringValue(const char *value); // text store; "" deletes a $ variable
+      void        freeString();                      // back to the empty marker
+   };
+
+ private:
+   S32            hashTableSize;
+   S32            entryCount;
+   Entry        **hashTable;
+   ExprEvalState *exprState;
+
+ public:
+   StringTableEntry scopeName;       ///< for a frame: the running function
+   Namespace       *scopeNamespace;  ///< for a frame: where it was found
+   CodeBlock       *code;
+   U32              ip;
+
+   Dictionary(ExprEvalState *state);
+   ~Dictionary();
+
+   Entry      *lookup(StringTableEntry name);            // null when missing
+   Entry      *add(StringTableEntry name);               // existing or new (type -1, "")
+   void        remove(Entry *);                          // unlink and free
+   void        reset();                                  // free every entry
+
+   const char *getVariable(StringTableEntry name, bool *entValid = nullptr);
+   void        setVariable(StringTableEntry name, const char *value);
+   void        addVariable(const char *name, S32 type, void *dataPtr);
+   void        deleteVariables(const char *varString);   // by wildcard pattern
+   void        exportVariables(const char *varString, const char *fileName, bool append);
+   S32         getHashTableSize() const { return hashTableSize; }
+   S32         getCount() const         { return entryCount; }
+   void        getEntries(Vector<Entry *> *vec) const;   // every entry, in bucket order
+};
+
+//------------------------------------------------------------------------------
+class ExprEvalState
+{
+ public:
+   SimObject          *thisObject;       ///< the object a method runs on
+   Dictionary::Entry  *currentVariable;  ///< the interpreter's selected variable
+   bool                traceOn;
+   Dictionary          globalVars;
+   Vector<Dictionary *> stack;           ///< one per active script call, innermost last
+
+   ExprEvalState();
+   ~ExprEvalState();
+
+   void pushFrame(StringTableEntry frameName, Namespace *ns);
+   void popFrame();
+   U32  getFrameCount() const { return stack.size(); }
+};
+
+/// The single evaluation state.
+extern ExprEvalState gEvalState;
+
+/// The shared empty-string marker of dictionary entries with no text.
+extern char *typeValueEmpty;
+
+#endif // _EF_CONSOLEINTERNAL_H_
