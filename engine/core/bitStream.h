@@ -25,10 +25,10 @@ class BitStream : public Stream
    S32   maxWriteBitNum;   ///< writable bits
    char *stringBuffer;     ///< last string sent or received (256 characters), or null
 
+ public:
    bool _read(const U32 size, void *d) override;         // whole bytes at the bit position
    bool _write(const U32 size, const void *d) override;  // whole bytes at the bit position
 
- public:
    BitStream(void *bufPtr, S32 bufSize, S32 maxWriteSize = -1);
    BitStream();
 
