@@ -1,0 +1,146 @@
+//-----------------------------------------------------------------------------
+// This host's process-wide platform state and the host-only services behind
+// the Platform functions: the window model (there is no window: the state is
+// kept and acts on nothing), the message procedure, time conversion, and the
+// seams tests use to see what would reach the system.
+//-----------------------------------------------------------------------------
+#ifndef _EF_PLATFORMPOSIX_H_
+#define _EF_PLATFORMPOSIX_H_
+
+#include <cstdio>
+#include <ctime>
+#include "platform/platform.h"
+#include "platform/platformWindow.h"
+
+/// Handles of the process and its libraries, and the desktop's mode at start.
+struct Win32PlatState
+{
+   FILE *log_fp;             ///< log of the graphics binding
+   void *hinstOpenGL;        ///< loaded graphics library
+   void *hinstGLU;           ///< loaded graphics utility library
+   void *hinstOpenAL;        ///< loaded audio library
+   void *appWindow;          ///< the application window (none on this host)
+   void *appDC;              ///< its drawing context
+   void *appInstance;        ///< the program's module, set by the process entry
+   void *hGLRC;              ///< graphics context
+   U32   processId;
+   S32   desktopBitsPixel;
+   S32   desktopWidth;
+   S32   desktopHeight;
+   U32   currentTime;        ///< the virtual clock, milliseconds
+
+   Win32PlatState();         // clears every handle and the clock
+};
+
+extern Win32PlatState winState;
+
+//------------------------------------------------------------------------------
+// Window and input state (posixWindow.cc)
+
+/// The host's cursor as the window code would leave it.
+struct HostCursor
+{
+   bool            visible;   ///< shown
+   bool            confined;  ///< held inside the window rectangle
+   PlatformPoint2I pos;       ///< screen position
+};
+
+/// A message the window procedure did not handle, kept for a consumer.
+struct WinMessage
+{
+   U32 message;
+   U32 wParam;
+   U32 lParam;
+};
+
+extern const char     *windowClassName;    ///< "Emberfall Window Class"
+extern bool            windowActive;       ///< true until a deactivation
+extern bool            windowLocked;       ///< the mouse is confined to the window
+extern PlatformPoint2I lastCursorPos;      ///< cursor relative to the window while confined
+extern PlatformPoint2I windowSize;         ///< cleared by run
+extern S32             modifierKeys;       ///< from the input layer
+extern U8              keyboardState[256]; ///< one byte per virtual key
+extern bool            mouseButtonState[3];
+extern bool            capsLockDown;
+extern bool            sgQueueEvents;      ///< set between init and shutdown
+extern bool            sgDoubleByteEnabled;
+extern U32             lastTimeTick;       ///< the clock when run started
+extern HostCursor      hostCursor;
+
+/// Unhandled messages, newest first.
+U32               getWinMessageCount();
+const WinMessage &getWinMessage(U32 index);
+void              clearWinMessages();
+
+void InitInput();            // clear key and button state, read Caps Lock
+void InitWindowClass();      // register the window classes (nothing to register here)
+void GetDesktopState();      // the desktop's mode into winState (headless: all 0)
+void installRedBookDevices();// CD-audio devices (none on this host)
+void setMouseClipping();     // apply windowLocked and windowActive to the cursor
+
+/// The messages the window procedure understands on this host.
+enum WinMessageType
+{
+   WinMsgMove = 1,           ///< the window moved
+   WinMsgActivate,           ///< wParam low 16 bits: non-zero when activated
+   WinMsgClose,              ///< the user asked to close the window
+   WinMsgActivateApp,        ///< wParam: non-zero when the application is activated
+   WinMsgSysCommand,         ///< wParam: a WinSysCommand
+   WinMsgPowerBroadcast,     ///< wParam: a WinPowerEvent
+   WinMsgCDNotify,           ///< CD-audio notification
+   WinMsgUser = 0x400,       ///< anything from here on is queued
+};
+
+enum WinSysCommand
+{
+   WinSysScreenSave = 1,     ///< start the screen saver
+   WinSysMonitorPower = 2,   ///< power the monitor down
+   WinSysOther = 3,
+};
+
+enum WinPowerEvent
+{
+   WinPowerQuerySuspend = 0, ///< may the system suspend?
+};
+
+static const S64 WinPowerDeny = 0x424D5144;   ///< the answer refusing a suspend
+
+/// The application window's message procedure; returns the message's result.
+S64 WindowProc(void *hWnd, U32 message, U32 wParam, U32 lParam);
+
+//------------------------------------------------------------------------------
+// Process control (posixProcessControl.cc)
+
+extern bool sgQuitPosted;    ///< postQuitMessage was called
+extern U32  sgQuitValue;     ///< with this value
+
+//------------------------------------------------------------------------------
+// Time (posixTime.cc)
+
+/// The broken-down local time of t, in the C library's numbering.
+void convertLocalTime(time_t t, Platform::LocalTime &lt);
+
+//------------------------------------------------------------------------------
+// Dedicated server launch (posixPlatformCommands.cc)
+
+/// What launching a dedicated server would start: the logged command line
+/// and the argument vector given to the new process.
+struct DedicatedServerLaunch
+{
+   enum { MaxArgs = 12 };
+   char        commandLine[512];   ///< the text logged, cut to 511 characters
+   char        program[4096];      ///< this program's own executable
+   char        botCount[16];       ///< the bot count as text
+   const char *argv[MaxArgs];      ///< null-terminated; points into this record and the arguments
+};
+
+/// Builds the launch from a script call's arguments (name first); false when
+/// the program's own path cannot be found.
+bool buildDedicatedServerLaunch(S32 argc, const char **argv, DedicatedServerLaunch &out);
+
+/// Starts a process; tests replace it to read the argument vector instead.
+typedef bool (*SpawnHook)(const char *const *argv);
+void setSpawnHook(SpawnHook hook);    // null restores the real start
+bool spawnDetached(const char *const *argv); // new session, no shell, stdin from /dev/null
+
+#endif // _EF_PLATFORMPOSIX_H_

@@ -1,0 +1,270 @@
+//-----------------------------------------------------------------------------
+// Platform start-up and shutdown, and the application window's state and
+// message procedure.
+//
+// This host has no window system on the tool's path, so the window is a
+// model: the state the window code keeps is kept, the cursor is a record of
+// where it would be, and nothing is drawn. The message procedure is written
+// against this host's own message numbers, for whatever delivers them.
+//-----------------------------------------------------------------------------
+#include "platformPOSIX/platformPOSIX.h"
+#include "platformPOSIX/posixConsole.h"
+#include "platform/gameInterface.h"
+#include "platform/platformConsole.h"
+#include "platform/platformInput.h"
+#include "platform/platformVideo.h"
+
+Win32PlatState winState;
+
+Win32PlatState::Win32PlatState()
+   : log_fp(nullptr), hinstOpenGL(nullptr), hinstGLU(nullptr), hinstOpenAL(nullptr),
+     appWindow(nullptr), appDC(nullptr), appInstance(nullptr), hGLRC(nullptr), processId(0),
+     desktopBitsPixel(0), desktopWidth(0), desktopHeight(0), currentTime(0)
+{
+}
+
+const char     *windowClassName = "Emberfall Window Class";
+bool            windowActive = true;
+bool            windowLocked = false;
+PlatformPoint2I lastCursorPos = {0, 0};
+PlatformPoint2I windowSize = {0, 0};
+S32             modifierKeys = 0;
+U8              keyboardState[256];
+bool            mouseButtonState[3];
+bool            capsLockDown = false;
+bool            sgQueueEvents = false;
+bool            sgDoubleByteEnabled = false;
+U32             lastTimeTick = 0;
+HostCursor      hostCursor = {true, false, {0, 0}};
+
+// The window's screen rectangle: there is no window, so it is empty at 0,0.
+struct HostRect { S32 left, top, right, bottom; };
+static const HostRect sgWindowRect = {0, 0, 0, 0};
+
+//-----------------------------------------------------------------------------
+// Unhandled messages, newest first (engine heap, grown as needed)
+//-----------------------------------------------------------------------------
+static WinMessage *sgWinMessages = nullptr;
+static U32 sgWinMessageCount = 0;
+static U32 sgWinMessageRoom = 0;
+
+static void queueWinMessage(U32 message, U32 wParam, U32 lParam)
+{
+   if (sgWinMessageCount == sgWinMessageRoom)
+   {
+      U32 room = sgWinMessageRoom ? sgWinMessageRoom * 2 : 16;
+      void *grown = dRealloc(sgWinMessages, room * sizeof(WinMessage));
+      if (!grown)
+         return;
+      sgWinMessages = static_cast<WinMessage *>(grown);
+      sgWinMessageRoom = room;
+   }
+   dMemmove(sgWinMessages + 1, sgWinMessages, sgWinMessageCount * sizeof(WinMessage));
+   sgWinMessages[0].message = message;
+   sgWinMessages[0].wParam = wParam;
+   sgWinMessages[0].lParam = lParam;
+   sgWinMessageCount++;
+}
+
+U32 getWinMessageCount() { return sgWinMessageCount; }
+const WinMessage &getWinMessage(U32 index) { return sgWinMessages[index]; }
+
+void clearWinMessages()
+{
+   dFree(sgWinMessages);
+   sgWinMessages = nullptr;
+   sgWinMessageCount = sgWinMessageRoom = 0;
+}
+
+//-----------------------------------------------------------------------------
+// Start and stop
+//-----------------------------------------------------------------------------
+void Platform::init()
+{
+   PlatformConsole::setVariable("$platform", "linux");
+   WinConsole::create();
+   if (!WinConsole::isEnabled())
+      Input::init();
+   InitInput();
+   InitWindowClass();
+   GetDesktopState();
+   installRedBookDevices();
+   sgDoubleByteEnabled = false;   // this host's text is 8-bit
+   sgQueueEvents = true;
+}
+
+void Platform::shutdown()
+{
+   sgQueueEvents = false;
+   Platform::setWindowLocked(false);
+   Video::destroy();
+   Input::destroy();
+   WinConsole::destroy();
+}
+
+// No keyboard is attached to the tool, so Caps Lock reads as off.
+void InitInput()
+{
+   dMemset(keyboardState, 0, sizeof(keyboardState));
+   dMemset(mouseButtonState, 0, sizeof(mouseButtonState));
+   capsLockDown = false;
+}
+
+void InitWindowClass() {}
+
+// Headless: no display to ask, so the desktop mode is all zero.
+void GetDesktopState()
+{
+   winState.desktopBitsPixel = 0;
+   winState.desktopWidth = 0;
+   winState.desktopHeight = 0;
+}
+
+void installRedBookDevices() {}
+
+//-----------------------------------------------------------------------------
+// Window and mouse
+//-----------------------------------------------------------------------------
+void Platform::setWindowLocked(bool locked)
+{
+   windowLocked = locked;
+   setMouseClipping();
+}
+
+static S32 floorHalf(S32 v)
+{
+   return v >= 0 ? v / 2 : -((-v + 1) / 2);
+}
+
+//-----------------------------------------------------------------------------
+// A locked, active window holds the cursor at its centre and remembers where
+// the cursor was, so unlocking puts it back there.
+//-----------------------------------------------------------------------------
+void setMouseClipping()
+{
+   hostCursor.confined = false;
+   if (!windowActive)
+   {
+      hostCursor.visible = true;
+      return;
+   }
+
+   hostCursor.visible = false;
+   const HostRect &r = sgWindowRect;
+   if (windowLocked)
+   {
+      lastCursorPos.x = hostCursor.pos.x - r.left;
+      lastCursorPos.y = hostCursor.pos.y - r.top;
+      hostCursor.confined = true;
+      hostCursor.pos.x = floorHalf(r.left + r.right);
+      hostCursor.pos.y = floorHalf(r.top + r.bottom);
+   }
+   else
+   {
+      hostCursor.pos.x = r.left + lastCursorPos.x;
+      hostCursor.pos.y = r.top + lastCursorPos.y;
+   }
+}
+
+void Platform::minimizeWindow() {}
+
+PlatformPoint2I *Platform::getWindowSize()
+{
+   return &windowSize;
+}
+
+void Platform::setModifierKeys(S32 keys)
+{
+   modifierKeys = keys;
+}
+
+void Platform::hideTheTaskbar() {}
+void Platform::restoreTheTaskbar() {}
+
+//-----------------------------------------------------------------------------
+// Releases of the mouse buttons still held, so the program does not see a
+// button stuck down after it lost the window.
+//-----------------------------------------------------------------------------
+static void releaseMouseButtons()
+{
+   for (U32 i = 0; i < 3; i++)
+   {
+      if (!mouseButtonState[i])
+         continue;
+      mouseButtonState[i] = false;
+      if (!Game)
+         continue;
+      InputEvent event;
+      event.deviceType = 1;          // mouse
+      event.objType = 2;             // button
+      event.objInst = U16(256 + i);  // button0 and on
+      event.action = 2;              // break
+      event.modifier = U8(modifierKeys);
+      Game->postEvent(event);
+   }
+}
+
+S64 WindowProc(void *, U32 message, U32 wParam, U32 lParam)
+{
+   switch (message)
+   {
+      case WinMsgMove:
+         if (Game)
+            Game->refreshWindow();
+         break;
+
+      case WinMsgActivate:
+         windowActive = (wParam & 0xFFFF) != 0;
+         if (windowActive)
+         {
+            if (Game)
+               Game->refreshWindow();
+            Input::activate();
+         }
+         else
+         {
+            if (!Input::isManagerEnabled())
+               releaseMouseButtons();
+            Input::deactivate();
+         }
+         setMouseClipping();
+         break;
+
+      case WinMsgClose:
+         Platform::postQuitMessage(0);
+         break;
+
+      case WinMsgActivateApp:
+         if (wParam)
+         {
+            Video::reactivate();
+            hostCursor.visible = false;
+            if (Video::isFullScreen())
+               Platform::hideTheTaskbar();
+         }
+         else
+         {
+            Video::deactivate();
+            Platform::restoreTheTaskbar();
+         }
+         break;
+
+      case WinMsgSysCommand:
+         // The application's window is in front exactly while it is active.
+         if ((wParam == WinSysScreenSave || wParam == WinSysMonitorPower) && windowActive)
+            return 0;
+         break;
+
+      case WinMsgPowerBroadcast:
+         return wParam == WinPowerQuerySuspend ? WinPowerDeny : 1;
+
+      case WinMsgCDNotify:
+         break;   // no CD-audio layer on this host
+
+      default:
+         if (sgQueueEvents)
+            queueWinMessage(message, wParam, lParam);
+         break;
+   }
+   return 0;
+}

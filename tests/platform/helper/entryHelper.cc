@@ -1,0 +1,36 @@
+//-----------------------------------------------------------------------------
+// A program on the real process entry, for tests of exit statuses and of
+// what reaches standard output and standard error:
+//   entryHelper return <n>    main returns n
+//   entryHelper force <n>     prints a line, then ends at once with n
+//   entryHelper alert         an alert and a line of output
+//-----------------------------------------------------------------------------
+#include "platform/gameInterface.h"
+#include "platform/platform.h"
+
+class HelperGame : public GameInterface
+{
+ public:
+   int main(int argc, const char **argv) override
+   {
+      if (argc < 2)
+         return 0;
+      if (!dStrcmp(argv[1], "return") && argc > 2)
+         return dAtoi(argv[2]);
+      if (!dStrcmp(argv[1], "force") && argc > 2)
+      {
+         dPrintf("before the forced exit");   // no line break: only a flush shows it
+         Platform::forceShutdown(dAtoi(argv[2]));
+      }
+      if (!dStrcmp(argv[1], "alert"))
+      {
+         dPrintf("printed first\n");
+         Platform::AlertOK("Title", "message\n");
+         return 0;
+      }
+      dPrintf("unknown request: %s\n", argv[1]);
+      return 2;
+   }
+};
+
+HelperGame GameObject;
