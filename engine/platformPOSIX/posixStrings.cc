@@ -72,7 +72,17 @@ char *dStrlwr(char *s)
    return s;
 }
 
-S32 dAtoi(const char *s) { return atoi(s); }
+// As atoi for every value that fits; text naming a larger number gives the
+// nearest representable one instead of the C function's undefined result.
+S32 dAtoi(const char *s)
+{
+   long v = strtol(s, nullptr, 10);
+   if (v > S32_MAX)
+      return S32_MAX;
+   if (v < -S32_MAX - 1)
+      return -S32_MAX - 1;
+   return S32(v);
+}
 F32 dAtof(const char *s) { return F32(atof(s)); }
 
 bool dAtob(const char *s)
