@@ -141,6 +141,6 @@ bool buildDedicatedServerLaunch(S32 argc, const char **argv, DedicatedServerLaun
 /// Starts a process; tests replace it to read the argument vector instead.
 typedef bool (*SpawnHook)(const char *const *argv);
 void setSpawnHook(SpawnHook hook);    // null restores the real start
-bool spawnDetached(const char *const *argv); // new session, no shell, stdin from /dev/null
+bool spawnDetached(const char *const *argv); // own session, no shell, stdin from /dev/null, never waited for
 
 #endif // _EF_PLATFORMPOSIX_H_

@@ -2,7 +2,9 @@
 // The platform's console functions: the desktop's resolution, launching a
 // dedicated server, and the regional-build query.
 //-----------------------------------------------------------------------------
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <spawn.h>
 #include <unistd.h>
 #include "platformPOSIX/platformPOSIX.h"
@@ -47,7 +49,11 @@ void setSpawnHook(SpawnHook hook)
    sgSpawnHook = hook;
 }
 
-bool spawnDetached(const char *const *argv)
+// Starts the program in its own session with no share in this program's
+// typed input. A short-lived intermediate process does the start and reports
+// its result, so the server belongs to the system rather than to this
+// program, which never waits for it and so leaves no finished child behind.
+static bool spawnInSession(const char *const *argv)
 {
    posix_spawn_file_actions_t actions;
    posix_spawnattr_t attr;
@@ -58,7 +64,6 @@ bool spawnDetached(const char *const *argv)
       posix_spawn_file_actions_destroy(&actions);
       return false;
    }
-   // Its own session, and no share in this program's typed input.
    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
 
@@ -68,6 +73,38 @@ bool spawnDetached(const char *const *argv)
    posix_spawnattr_destroy(&attr);
    posix_spawn_file_actions_destroy(&actions);
    return rc == 0;
+}
+
+bool spawnDetached(const char *const *argv)
+{
+   int report[2];
+   if (pipe2(report, O_CLOEXEC) != 0)
+      return false;
+
+   pid_t helper = fork();
+   if (helper < 0)
+   {
+      close(report[0]);
+      close(report[1]);
+      return false;
+   }
+   if (helper == 0)
+   {
+      char ok = spawnInSession(argv) ? 1 : 0;
+      ssize_t written = write(report[1], &ok, 1);
+      _exit(written == 1 ? 0 : 1);
+   }
+
+   close(report[1]);
+   char ok = 0;
+   ssize_t n;
+   do
+      n = read(report[0], &ok, 1);
+   while (n < 0 && errno == EINTR);
+   close(report[0]);
+   while (waitpid(helper, nullptr, 0) < 0 && errno == EINTR)
+      ;
+   return n == 1 && ok == 1;
 }
 
 bool buildDedicatedServerLaunch(S32 argc, const char **argv, DedicatedServerLaunch &out)

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <cerrno>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 #include "fakeConsole.h"
@@ -322,6 +324,9 @@ TEST(DedicatedServer, RealSpawnRunsTheVectorWithoutAShell)
       usleep(10000);
    EXPECT_EQ(stat(target.c_str(), &st), 0);
    EXPECT_NE(stat((std::string(tmpl) + "/made").c_str(), &st), 0);
+   // The server is not this program's child: nothing is left to wait for.
+   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+   EXPECT_EQ(errno, ECHILD);
 
    const char *missing[] = {"/nonexistent/program", nullptr};
    EXPECT_FALSE(spawnDetached(missing));
