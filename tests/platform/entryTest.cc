@@ -4,10 +4,13 @@
 // error.
 //-----------------------------------------------------------------------------
 #include <gtest/gtest.h>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -83,4 +86,40 @@ TEST(ProcessEntry, AlertIsOneLineOnStandardError)
    EXPECT_EQ(r.status, 0);
    EXPECT_EQ(r.out, "printed first\n");
    EXPECT_EQ(r.err, "Title: message\n");
+}
+
+TEST(ProcessEntry, DebugBreakTrapsOnlyUnderATracer)
+{
+   HelperRun untraced = runHelper({"break"});
+   EXPECT_EQ(untraced.status, 0);
+   EXPECT_EQ(untraced.out, "after the break\n");
+
+   // Traced by this test: the break stops the program with a trap, and it
+   // carries on once let go.
+   std::string exe = ENTRY_HELPER_EXE;
+   fflush(nullptr);
+   pid_t pid = fork();
+   if (pid == 0)
+   {
+      int devnull = open("/dev/null", O_WRONLY);
+      dup2(devnull, 1);
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);   // the leak check cannot run traced
+      if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+         _exit(99);
+      execl(exe.c_str(), exe.c_str(), "break", (char *)nullptr);
+      _exit(127);
+   }
+   int status = 0;
+   waitpid(pid, &status, 0);
+   if (WIFEXITED(status) && WEXITSTATUS(status) == 99)
+      GTEST_SKIP() << "tracing is not permitted here";
+   ASSERT_TRUE(WIFSTOPPED(status));   // the stop at exec
+   ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+   waitpid(pid, &status, 0);
+   ASSERT_TRUE(WIFSTOPPED(status));
+   EXPECT_EQ(WSTOPSIG(status), SIGTRAP);
+   ptrace(PTRACE_CONT, pid, nullptr, nullptr);   // the trap is not delivered
+   waitpid(pid, &status, 0);
+   ASSERT_TRUE(WIFEXITED(status));
+   EXPECT_EQ(WEXITSTATUS(status), 0);
 }

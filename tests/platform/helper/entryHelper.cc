@@ -4,6 +4,7 @@
 //   entryHelper return <n>    main returns n
 //   entryHelper force <n>     prints a line, then ends at once with n
 //   entryHelper alert         an alert and a line of output
+//   entryHelper break         a debugger break, then a line of output
 //-----------------------------------------------------------------------------
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
@@ -26,6 +27,12 @@ class HelperGame : public GameInterface
       {
          dPrintf("printed first\n");
          Platform::AlertOK("Title", "message\n");
+         return 0;
+      }
+      if (!dStrcmp(argv[1], "break"))
+      {
+         Platform::debugBreak();
+         dPrintf("after the break\n");
          return 0;
       }
       dPrintf("unknown request: %s\n", argv[1]);
