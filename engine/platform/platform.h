@@ -106,6 +106,7 @@ namespace Platform
    void debugBreak();                                         // break into an attached debugger
    [[noreturn]] void forceShutdown(S32 returnValue);          // end the process at once, no shutdown code
    void postQuitMessage(const U32 in_quitVal);                // queue a quit request
+   bool quitPosted(U32 *out_quitVal = nullptr);               // a quit request is pending (and its value)
 
    void getLocalTime(LocalTime &lt);                          // broken-down local time, C library numbering
    U32  getRealMilliseconds();                                // monotonic milliseconds, wraps at 2^32

@@ -122,9 +122,16 @@ void Platform::forceShutdown(S32 returnValue)
 }
 
 // There is no message queue on this host; the request is kept for whoever
-// runs the program's loop.
+// runs the program's loop, which asks quitPosted.
 void Platform::postQuitMessage(const U32 in_quitVal)
 {
    sgQuitPosted = true;
    sgQuitValue = in_quitVal;
+}
+
+bool Platform::quitPosted(U32 *out_quitVal)
+{
+   if (sgQuitPosted && out_quitVal)
+      *out_quitVal = sgQuitValue;
+   return sgQuitPosted;
 }

@@ -117,8 +117,11 @@ TEST(PlatformProcess, DebugBreakWithoutDebuggerDoesNothing)
 {
    Platform::debugBreak();   // a trap here would end the test program
    Platform::postQuitMessage(3);
-   EXPECT_TRUE(sgQuitPosted);
-   EXPECT_EQ(sgQuitValue, 3u);
+   U32 value = 0;
+   EXPECT_TRUE(Platform::quitPosted(&value));
+   EXPECT_EQ(value, 3u);
+   sgQuitPosted = false;
+   EXPECT_FALSE(Platform::quitPosted());
 }
 
 //-----------------------------------------------------------------------------
