@@ -7,7 +7,6 @@
 #include "fakeConsole.h"
 #include "platformPOSIX/posixConsole.h"
 
-FakeConsole *FakeConsole::current = nullptr;
 
 namespace
 {

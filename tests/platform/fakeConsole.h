@@ -17,7 +17,7 @@ class FakeConsole
  public:
    struct Line { S32 level, type; std::string text; };
 
-   static FakeConsole *current;
+   static inline FakeConsole *current = nullptr;
    std::map<std::string, std::string> vars;   // lower-cased names with their '$'
    std::vector<PlatformConsole::ConsumerCallback> consumers;
    std::vector<Line> log;
