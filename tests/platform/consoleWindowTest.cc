@@ -7,7 +7,6 @@
 #include "fakeConsole.h"
 #include "platformPOSIX/posixConsole.h"
 
-
 namespace
 {
 class ConsoleWindowTest : public ::testing::Test
