@@ -7,7 +7,9 @@
 // round to the nearest integer. They carry their intermediate values in a
 // wider type than their arguments (double for float, extended for double):
 // in the argument's own precision the constant would be absorbed, so that
-// 3.0 + 0.49999994 would round to 3.5 and then to 4.
+// 3.0 + 0.49999994 would round to 3.5 and then to 4. The float forms are
+// thereby exact for every float; the double forms for |x| below 2^24, past
+// which extended precision absorbs the constant too.
 //-----------------------------------------------------------------------------
 #include <cmath>
 #include "math/mMathRoutines.h"

@@ -45,6 +45,30 @@ static U32 finishRoots(F64 *r, U32 num, F64 sub, F32 *x)
    return num;
 }
 
+// The resolvent's root arrives rounded to a float, an error far above the
+// zero tests below: for a quartic whose roots pair symmetrically (the root
+// that makes v zero) a rounded root turns v slightly negative and all four
+// roots would be lost. Newton steps in double on the resolvent itself restore
+// the root's precision; a step is kept only while it reduces the residual.
+static F64 polishCubicRoot(F64 z, F64 c2, F64 c1, F64 c0)
+{
+   auto g = [&](F64 t) { return ((t + c2) * t + c1) * t + c0; };
+   F64 gz = g(z);
+   for (U32 i = 0; i < 4 && gz != 0.0; i++)
+   {
+      F64 slope = (3.0 * z + 2.0 * c2) * z + c1;
+      if (slope == 0.0)
+         break;
+      F64 next = z - gz / slope;
+      F64 gNext = g(next);
+      if (!(std::fabs(gNext) < std::fabs(gz)))
+         break;
+      z = next;
+      gz = gNext;
+   }
+   return z;
+}
+
 U32 mSolveQuadratic_c(F32 a, F32 b, F32 c, F32 *x)
 {
    if (isZero(a))
@@ -154,9 +178,10 @@ U32 mSolveQuartic_c(F32 a, F32 b, F32 c, F32 d, F32 e, F32 *x)
       // With z a root of the resolvent cubic, the quartic is the product of
       // y^2 -+ v y + (z +- u), v = sqrt(2z - p), u = sqrt(z^2 - r); the signs
       // pair so that the y terms of the product give +q.
-      if (!mSolveCubic(1.0f, F32(-0.5 * p), F32(-r), F32(0.5 * r * p - 0.125 * q * q), part))
+      F64 c2 = -0.5 * p, c1 = -r, c0 = 0.5 * r * p - 0.125 * q * q;
+      if (!mSolveCubic(1.0f, F32(c2), F32(c1), F32(c0), part))
          return 0;
-      F64 z = part[0];
+      F64 z = polishCubicRoot(part[0], c2, c1, c0);
       F64 u = z * z - r;
       F64 v = 2.0 * z - p;
       if (isZero(u))
