@@ -1,14 +1,960 @@
 //-----------------------------------------------------------------------------
-// STAND-IN until the engine heap lands: every allocation forwards to the
-// system allocator.
+// The engine heap: pages, the free-size tree, allocation, release, resizing,
+// the free-block statistics, and the global entry points that route every
+// allocation of the process through it.
 //-----------------------------------------------------------------------------
 #include <cstdlib>
+#include <new>
+#include <pthread.h>
+#include <sys/single_threaded.h>
+#include "platform/platformMemory.h"
 #include "platform/platform.h"
+#include "platform/platformConsole.h"
 
-void *dMalloc_r(dsize_t in_size, const char *, const U32) { return in_size ? malloc(in_size) : nullptr; }
-void  dFree(void *p) { free(p); }
-void *dRealloc(void *p, dsize_t n) { if (!n) { free(p); return nullptr; } return realloc(p, n); }
-void *operator new(dsize_t size, const char *, const U32) noexcept { return malloc(size ? size : 1); }
-void *operator new[](dsize_t size, const char *, const U32) noexcept { return malloc(size ? size : 1); }
-void  operator delete(void *mem, const char *, const U32) noexcept { free(mem); }
-void  operator delete[](void *mem, const char *, const U32) noexcept { free(mem); }
+namespace Memory
+{
+static_assert(sizeof(PageRecord) == 32, "the page record is padded to 32 bytes");
+static_assert(sizeof(Header) == 16, "every block sits behind a 16-byte header");
+static_assert(sizeof(FreeHeader) == 32, "the queue links fit in the minimum 16-byte payload");
+
+// Largest rounded request: the page that holds it, plus its block header and
+// page record, must still be counted in 32 bits. Anything larger takes the
+// out-of-memory path rather than wrapping to a tiny block.
+static const U64 MaxRequest = 0xFFFFFFC0ull;
+
+static ProfileHook sgProfileHook = nullptr;
+
+void setProfileHook(ProfileHook hook) { sgProfileHook = hook; }
+
+// Brackets one heap operation for the profiler, when one listens.
+struct ProfileSection
+{
+   const char *name;
+   explicit ProfileSection(const char *n) : name(n) { if (sgProfileHook) sgProfileHook(name, true); }
+   ~ProfileSection() { if (sgProfileHook) sgProfileHook(name, false); }
+};
+
+static inline U64 roundUp16(U64 size) { return (size + 15) & ~U64(15); }
+
+static inline Header *headerAt(void *base, U64 offset)
+{
+   return reinterpret_cast<Header *>(static_cast<U8 *>(base) + offset);
+}
+
+//=============================================================================
+// Pages and tree nodes
+//=============================================================================
+
+PageRecord *Heap::allocPage(U64 size)
+{
+   U64 total = size + 32;
+   void *mem = total <= U32_MAX ? dRealMalloc(dsize_t(total)) : nullptr;
+   if (!mem)
+      memoryError();
+   PageRecord *page = static_cast<PageRecord *>(mem);
+   page->allocSize  = U32(total);
+   page->prevPage   = mPageList;
+   page->headerList = nullptr;
+   page->basePtr    = static_cast<U8 *>(mem) + 32;
+   mPageList = page;
+   return page;
+}
+
+// A fresh page whose whole usable area is one free block, not yet in the tree.
+Header *Heap::allocMemPage(U32 size)
+{
+   U64 usable = U64(size) + 16;
+   if (usable < mMinPageSize)
+      usable = mMinPageSize;
+   PageRecord *page = allocPage(usable);
+   Header *block   = reinterpret_cast<Header *>(page->basePtr);
+   block->prevDist = 0;
+   block->size     = U32(usable - 16);
+   block->flags    = Free;
+   block->last     = 1;
+   block->treeNode = 0;
+   page->headerList = block;
+   return block;
+}
+
+TreeNode &Heap::node(U32 n) const
+{
+   if (!n)
+      return mNil;
+   n--;
+   return mSlabs[n / NodesPerSlab][n % NodesPerSlab];
+}
+
+// Nodes are cut from slabs of their own, never from the block pages, and the
+// slabs are never given back. Node numbers start at 1; 0 is the sentinel.
+U32 Heap::allocTreeNode()
+{
+   if (!mTreeFreeList)
+   {
+      if (mSlabCount == mSlabCapacity)
+      {
+         U32 capacity = mSlabCapacity ? mSlabCapacity * 2 : 16;
+         TreeNode **slabs = static_cast<TreeNode **>(dRealMalloc(capacity * sizeof(TreeNode *)));
+         if (!slabs)
+            memoryError();
+         for (U32 i = 0; i < mSlabCount; i++)
+            slabs[i] = mSlabs[i];
+         dRealFree(mSlabs);
+         mSlabs = slabs;
+         mSlabCapacity = capacity;
+      }
+      PageRecord *page = allocPage(U64(NodesPerSlab) * sizeof(TreeNode));
+      TreeNode *slab = reinterpret_cast<TreeNode *>(page->basePtr);
+      U32 first = mSlabCount * NodesPerSlab + 1;
+      mSlabs[mSlabCount++] = slab;
+      for (U32 i = 0; i < NodesPerSlab; i++)
+         slab[i].parent = (i + 1 < NodesPerSlab) ? first + i + 1 : 0;
+      mTreeFreeList = first;
+   }
+   U32 n = mTreeFreeList;
+   mTreeFreeList = node(n).parent;
+   return n;
+}
+
+void Heap::freeTreeNode(U32 n)
+{
+   node(n).parent = mTreeFreeList;
+   mTreeFreeList = n;
+}
+
+//=============================================================================
+// The free-size tree
+//=============================================================================
+
+// Best fit: an exact size wins at once; otherwise the smallest larger size.
+// The queue head is the oldest free block of that size.
+FreeHeader *Heap::treeFindSmallestGreaterThan(U32 size)
+{
+   U32 best = 0;
+   U32 x = mFreeTreeRoot;
+   while (x)
+   {
+      TreeNode &n = node(x);
+      if (size == n.size)
+         return n.queueHead;
+      if (size > n.size)
+         x = n.right;
+      else
+      {
+         best = x;
+         x = n.left;
+      }
+   }
+   return best ? node(best).queueHead : nullptr;
+}
+
+void Heap::rotateLeft(U32 x)
+{
+   TreeNode &nx = node(x);
+   U32 y = nx.right;
+   TreeNode &ny = node(y);
+   nx.right = ny.left;
+   if (ny.left)
+      node(ny.left).parent = x;
+   ny.parent = nx.parent;
+   if (!nx.parent)
+      mFreeTreeRoot = y;
+   else if (x == node(nx.parent).left)
+      node(nx.parent).left = y;
+   else
+      node(nx.parent).right = y;
+   ny.left = x;
+   nx.parent = y;
+}
+
+void Heap::rotateRight(U32 x)
+{
+   TreeNode &nx = node(x);
+   U32 y = nx.left;
+   TreeNode &ny = node(y);
+   nx.left = ny.right;
+   if (ny.right)
+      node(ny.right).parent = x;
+   ny.parent = nx.parent;
+   if (!nx.parent)
+      mFreeTreeRoot = y;
+   else if (x == node(nx.parent).right)
+      node(nx.parent).right = y;
+   else
+      node(nx.parent).left = y;
+   ny.right = x;
+   nx.parent = y;
+}
+
+void Heap::treeInsert(Header *block)
+{
+   FreeHeader *fb = static_cast<FreeHeader *>(block);
+   U32 parent = 0;
+   U32 x = mFreeTreeRoot;
+   while (x)
+   {
+      TreeNode &n = node(x);
+      if (fb->size == n.size)
+      {
+         // Same size: the block joins the back of the queue.
+         fb->nextQueue = nullptr;
+         fb->prevQueue = n.queueTail;
+         fb->treeNode  = x;
+         n.queueTail->nextQueue = fb;
+         n.queueTail = fb;
+         return;
+      }
+      parent = x;
+      x = fb->size < n.size ? n.left : n.right;
+   }
+
+   U32 z = allocTreeNode();
+   TreeNode &nz = node(z);
+   nz.size      = fb->size;
+   nz.parent    = parent;
+   nz.left      = 0;
+   nz.right     = 0;
+   nz.color     = Red;
+   nz.queueHead = fb;
+   nz.queueTail = fb;
+   fb->nextQueue = nullptr;
+   fb->prevQueue = nullptr;
+   fb->treeNode  = z;
+   if (!parent)
+      mFreeTreeRoot = z;
+   else if (fb->size < node(parent).size)
+      node(parent).left = z;
+   else
+      node(parent).right = z;
+   insertFixup(z);
+}
+
+void Heap::insertFixup(U32 z)
+{
+   while (node(node(z).parent).color == Red)
+   {
+      U32 p = node(z).parent;
+      U32 g = node(p).parent;
+      if (p == node(g).left)
+      {
+         U32 uncle = node(g).right;
+         if (node(uncle).color == Red)
+         {
+            node(p).color = Black;
+            node(uncle).color = Black;
+            node(g).color = Red;
+            z = g;
+         }
+         else
+         {
+            if (z == node(p).right)
+            {
+               z = p;
+               rotateLeft(z);
+               p = node(z).parent;
+            }
+            node(p).color = Black;
+            node(g).color = Red;
+            rotateRight(g);
+         }
+      }
+      else
+      {
+         U32 uncle = node(g).left;
+         if (node(uncle).color == Red)
+         {
+            node(p).color = Black;
+            node(uncle).color = Black;
+            node(g).color = Red;
+            z = g;
+         }
+         else
+         {
+            if (z == node(p).left)
+            {
+               z = p;
+               rotateRight(z);
+               p = node(z).parent;
+            }
+            node(p).color = Black;
+            node(g).color = Red;
+            rotateLeft(g);
+         }
+      }
+   }
+   node(mFreeTreeRoot).color = Black;
+}
+
+// Hangs v (possibly the sentinel) where u was. The sentinel's parent is set
+// too: the delete fix-up starts from it.
+void Heap::transplant(U32 u, U32 v)
+{
+   U32 up = node(u).parent;
+   if (!up)
+      mFreeTreeRoot = v;
+   else if (u == node(up).left)
+      node(up).left = v;
+   else
+      node(up).right = v;
+   node(v).parent = up;
+}
+
+void Heap::treeRemove(Header *block)
+{
+   FreeHeader *fb = static_cast<FreeHeader *>(block);
+   U32 z = fb->treeNode;
+   TreeNode &nz = node(z);
+
+   if (fb->prevQueue)
+      fb->prevQueue->nextQueue = fb->nextQueue;
+   else
+      nz.queueHead = fb->nextQueue;
+   if (fb->nextQueue)
+      fb->nextQueue->prevQueue = fb->prevQueue;
+   else
+      nz.queueTail = fb->prevQueue;
+   fb->nextQueue = fb->prevQueue = nullptr;
+   fb->treeNode  = 0;
+   if (nz.queueHead)
+      return;
+
+   // The node's queue is empty: take the node out of the tree. With two
+   // children its successor record moves into its place (never the key and
+   // queue copied), so the blocks queued at the successor keep their node.
+   U32 x;
+   U32 removedColor = nz.color;
+   if (!nz.left)
+   {
+      x = nz.right;
+      transplant(z, nz.right);
+   }
+   else if (!nz.right)
+   {
+      x = nz.left;
+      transplant(z, nz.left);
+   }
+   else
+   {
+      U32 y = nz.right;
+      while (node(y).left)
+         y = node(y).left;
+      TreeNode &ny = node(y);
+      removedColor = ny.color;
+      x = ny.right;
+      if (ny.parent == z)
+         node(x).parent = y;
+      else
+      {
+         transplant(y, ny.right);
+         ny.right = nz.right;
+         node(ny.right).parent = y;
+      }
+      transplant(z, y);
+      ny.left = nz.left;
+      node(ny.left).parent = y;
+      ny.color = nz.color;
+   }
+   freeTreeNode(z);
+   if (removedColor == Black)
+      removeFixup(x);
+   mNil.parent = 0;
+}
+
+void Heap::removeFixup(U32 x)
+{
+   while (x != mFreeTreeRoot && node(x).color == Black)
+   {
+      U32 p = node(x).parent;
+      if (x == node(p).left)
+      {
+         U32 w = node(p).right;
+         if (node(w).color == Red)
+         {
+            node(w).color = Black;
+            node(p).color = Red;
+            rotateLeft(p);
+            w = node(p).right;
+         }
+         if (node(node(w).left).color == Black && node(node(w).right).color == Black)
+         {
+            node(w).color = Red;
+            x = p;
+         }
+         else
+         {
+            if (node(node(w).right).color == Black)
+            {
+               node(node(w).left).color = Black;
+               node(w).color = Red;
+               rotateRight(w);
+               w = node(p).right;
+            }
+            node(w).color = node(p).color;
+            node(p).color = Black;
+            node(node(w).right).color = Black;
+            rotateLeft(p);
+            x = mFreeTreeRoot;
+         }
+      }
+      else
+      {
+         U32 w = node(p).left;
+         if (node(w).color == Red)
+         {
+            node(w).color = Black;
+            node(p).color = Red;
+            rotateRight(p);
+            w = node(p).left;
+         }
+         if (node(node(w).right).color == Black && node(node(w).left).color == Black)
+         {
+            node(w).color = Red;
+            x = p;
+         }
+         else
+         {
+            if (node(node(w).left).color == Black)
+            {
+               node(node(w).right).color = Black;
+               node(w).color = Red;
+               rotateLeft(w);
+               w = node(p).left;
+            }
+            node(w).color = node(p).color;
+            node(p).color = Black;
+            node(node(w).left).color = Black;
+            rotateRight(p);
+            x = mFreeTreeRoot;
+         }
+      }
+   }
+   node(x).color = Black;
+}
+
+//=============================================================================
+// Blocks
+//=============================================================================
+
+// Splits off the tail of a block as a new free block, but only when it has
+// room for a header and the minimum 16-byte payload; otherwise the block keeps
+// its slack. The tail always borders an in-use block or the page end on the
+// far side, so no two free blocks end up adjacent.
+void Heap::checkUnusedAlloc(Header *block, U32 size)
+{
+   if (U64(block->size) < U64(size) + 32)
+      return;
+   Header *rest   = headerAt(block, 16 + U64(size));
+   rest->prevDist = 16 + size;
+   rest->size     = block->size - size - 16;
+   rest->flags    = Free;
+   rest->last     = block->last;
+   rest->treeNode = 0;
+   if (Header *after = block->next())
+      after->prevDist = 16 + rest->size;
+   block->size = size;
+   block->last = 0;
+   treeInsert(rest);
+}
+
+void *Heap::alloc(dsize_t in_size, bool array)
+{
+   if (in_size == 0)
+      return nullptr;
+   if (U64(in_size) > MaxRequest)
+      memoryError();
+   ProfileSection section("MemoryAlloc");
+
+   U32 size = U32(roundUp16(in_size));
+   Header *block = treeFindSmallestGreaterThan(size);
+   if (block)
+      treeRemove(block);
+   else
+      block = allocMemPage(size);
+   checkUnusedAlloc(block, size);
+   block->flags = array ? InUseArray : InUse;
+
+   if (mCurrAlloc == mBreakAlloc && mBreakAlloc != NoBreak)
+      Platform::debugBreak();
+   mCurrAlloc++;
+   return block->payload();
+}
+
+void Heap::free(void *mem)
+{
+   if (!mem)
+      return;
+   ProfileSection section("MemoryFree");
+
+   Header *block = headerOf(mem);
+   block->flags = Free;
+
+   Header *after = block->next();
+   if (after && after->isFree())
+   {
+      treeRemove(after);
+      block->size += after->size + 16;
+      block->last  = after->last;
+      if (Header *beyond = block->next())
+         beyond->prevDist = 16 + block->size;
+   }
+   Header *before = block->prev();
+   if (before && before->isFree())
+   {
+      treeRemove(before);
+      before->size += block->size + 16;
+      before->last  = block->last;
+      if (Header *beyond = before->next())
+         beyond->prevDist = 16 + before->size;
+      block = before;
+   }
+   treeInsert(block);
+}
+
+void *Heap::realloc(void *mem, dsize_t in_size)
+{
+   if (in_size == 0)
+   {
+      free(mem);
+      return nullptr;
+   }
+   if (!mem)
+      return alloc(in_size, false);
+   if (U64(in_size) > MaxRequest)
+      memoryError();
+
+   U32 size = U32(roundUp16(in_size));
+   Header *block = headerOf(mem);
+   if (size == block->size)
+      return mem;
+   ProfileSection section("MemoryRealloc");
+
+   // A free follower that makes room serves growing and shrinking alike.
+   Header *after = block->next();
+   if (after && after->isFree() && U64(after->size) + block->size + 16 >= size)
+   {
+      treeRemove(after);
+      block->size += after->size + 16;
+      block->last  = after->last;
+      if (Header *beyond = block->next())
+         beyond->prevDist = 16 + block->size;
+      checkUnusedAlloc(block, size);
+      return mem;
+   }
+   if (size < block->size)
+   {
+      checkUnusedAlloc(block, size);
+      return mem;
+   }
+   void *moved = alloc(size, false);
+   dMemcpy(moved, mem, block->size);
+   free(mem);
+   return moved;
+}
+
+//=============================================================================
+// Running out, starting over
+//=============================================================================
+
+void Heap::releaseAll()
+{
+   while (mPageList)
+   {
+      PageRecord *page = mPageList;
+      mPageList = page->prevPage;
+      dRealFree(page);
+   }
+   dRealFree(mSlabs);
+   mSlabs        = nullptr;
+   mSlabCount    = 0;
+   mSlabCapacity = 0;
+   mFreeTreeRoot = 0;
+   mTreeFreeList = 0;
+   mNil.parent   = 0;
+}
+
+// The system refused a page (or the request cannot be counted): every page
+// goes back first, so the alert has memory to work with.
+void Heap::memoryError()
+{
+   releaseAll();
+   Platform::AlertOK("Memory Error", "Error allocating virtual memory.\n");
+   Platform::forceShutdown(-1);
+}
+
+//=============================================================================
+// Free-block statistics
+//=============================================================================
+
+void Heap::logDumpTraverse(MemDumpLog *bins, U32 n, U32 depth) const
+{
+   if (!n)
+      return;
+   const TreeNode &tn = node(n);
+   U32 blocks = 0;
+   for (const FreeHeader *fb = tn.queueHead; fb; fb = fb->nextQueue)
+      blocks++;
+   U32 i = 0;
+   while (bins[i].size < tn.size)
+      i++;
+   bins[i].count      += blocks;
+   bins[i].depthTotal += depth * blocks;
+   if (depth > bins[i].maxDepth)
+      bins[i].maxDepth = depth;
+   if (depth < bins[i].minDepth)
+      bins[i].minDepth = depth;
+   logDumpTraverse(bins, tn.left, depth + 1);
+   logDumpTraverse(bins, tn.right, depth + 1);
+}
+
+// Averages are worked out in double, and an empty bucket set averages to 0
+// rather than dividing by zero.
+void Heap::freeMemoryDump()
+{
+   const U32 binCount = 20;
+   MemDumpLog bins[binCount];
+   for (U32 i = 0; i < binCount; i++)
+   {
+      bins[i].size       = (i + 1 < binCount) ? (16u << i) : 0xFFFFFFFFu;
+      bins[i].count      = 0;
+      bins[i].depthTotal = 0;
+      bins[i].maxDepth   = 0;
+      bins[i].minDepth   = 1000;
+   }
+   logDumpTraverse(bins, mFreeTreeRoot, 1);
+
+   U32 totalCount = 0, totalDepth = 0, maxDepth = 0, minDepth = 1000;
+   for (U32 i = 0; i < binCount; i++)
+   {
+      if (bins[i].count)
+         PlatformConsole::printf("Size: %d - Free blocks: %d  Max Depth: %d  Min Depth: %d  Average Depth: %f",
+                                 S32(bins[i].size), S32(bins[i].count), S32(bins[i].maxDepth),
+                                 S32(bins[i].minDepth), F64(bins[i].depthTotal) / F64(bins[i].count));
+      totalCount += bins[i].count;
+      totalDepth += bins[i].depthTotal;
+      maxDepth = getMax(maxDepth, bins[i].maxDepth);
+      minDepth = getMin(minDepth, bins[i].minDepth);
+   }
+   PlatformConsole::printf("Total free blocks: %d  Max Depth: %d  Min Depth: %d  Average Depth: %f",
+                           S32(totalCount), S32(maxDepth), S32(minDepth),
+                           totalCount ? F64(totalDepth) / F64(totalCount) : 0.0);
+}
+
+//=============================================================================
+// Checking the invariants
+//=============================================================================
+
+static S32 compareAddresses(const void *a, const void *b)
+{
+   const void *pa = *static_cast<void *const *>(a);
+   const void *pb = *static_cast<void *const *>(b);
+   return pa < pb ? -1 : (pa > pb ? 1 : 0);
+}
+
+// Black height of the subtree at n, or -1 when a red-black or ordering rule
+// fails inside it. Keys lie strictly between lo and hi.
+S32 Heap::checkSubtree(U32 n, U32 parent, U64 lo, U64 hi, U32 &count, const char *&why) const
+{
+   if (!n)
+      return 1;
+   const TreeNode &tn = node(n);
+   count++;
+   if (tn.parent != parent)                  { why = "tree node with a wrong parent link"; return -1; }
+   if (tn.size <= lo || tn.size >= hi)       { why = "tree keys out of order or repeated"; return -1; }
+   if (tn.color != Red && tn.color != Black) { why = "tree node with no colour"; return -1; }
+   if (tn.color == Red && (node(tn.left).color == Red || node(tn.right).color == Red))
+                                             { why = "red tree node with a red child"; return -1; }
+   if (!tn.queueHead || !tn.queueTail)       { why = "tree node with an empty queue"; return -1; }
+   S32 l = checkSubtree(tn.left, n, lo, tn.size, count, why);
+   if (l < 0)
+      return -1;
+   S32 r = checkSubtree(tn.right, n, tn.size, hi, count, why);
+   if (r < 0)
+      return -1;
+   if (l != r)                               { why = "unequal black heights"; return -1; }
+   return l + (tn.color == Black ? 1 : 0);
+}
+
+const char *Heap::validate(HeapStats *out) const
+{
+   HeapStats stats = {0, 0, 0, 0, 0};
+   const char *why = nullptr;
+
+   // Pages: blocks tile each one exactly, links agree, no two free neighbours.
+   for (const PageRecord *page = mPageList; page; page = page->prevPage)
+   {
+      if (!page->headerList)
+         continue;
+      stats.blockPages++;
+      U8 *end = page->basePtr + (page->allocSize - 32);
+      Header *block = page->headerList;
+      if (reinterpret_cast<U8 *>(block) != page->basePtr) return "first block not at the page base";
+      if (block->prevDist != 0) return "first block has a previous block";
+      Header *previous = nullptr;
+      for (;;)
+      {
+         stats.blocks++;
+         if (block->size < 16 || (block->size & 15)) return "block size not a multiple of 16 of at least 16";
+         if (block->flags != Free && block->flags != InUse && block->flags != InUseArray) return "block with bad flags";
+         if (previous && block->prev() != previous) return "block's previous link is wrong";
+         if (block->isFree())
+         {
+            stats.freeBlocks++;
+            stats.freeBytes += block->size;
+            if (previous && previous->isFree()) return "two free blocks are adjacent";
+         }
+         U8 *blockEnd = reinterpret_cast<U8 *>(block) + 16 + U64(block->size);
+         if (blockEnd > end) return "block runs past the end of its page";
+         if (block->last)
+         {
+            if (blockEnd != end) return "last block does not reach the end of its page";
+            break;
+         }
+         if (blockEnd == end) return "block at the end of its page is not marked last";
+         previous = block;
+         block = block->next();
+      }
+   }
+
+   // Tree: red-black rules, strict order by size, a non-empty queue per node.
+   if (mNil.color != Black) return "sentinel is not black";
+   if (mFreeTreeRoot && node(mFreeTreeRoot).color != Black) return "root is not black";
+   if (checkSubtree(mFreeTreeRoot, 0, 0, U64(U32_MAX) + 1, stats.treeNodes, why) < 0)
+      return why;
+
+   // Queues: every entry is a free block of the node's size that names the
+   // node; together they hold each free block of the pages exactly once.
+   void **fromPages = static_cast<void **>(dRealMalloc((stats.freeBlocks + 1) * sizeof(void *)));
+   void **fromQueues = static_cast<void **>(dRealMalloc((stats.freeBlocks + 1) * sizeof(void *)));
+   U32 pageCount = 0, queueCount = 0;
+   for (const PageRecord *page = mPageList; page; page = page->prevPage)
+      for (Header *block = page->headerList; block; block = block->next())
+         if (block->isFree())
+            fromPages[pageCount++] = block;
+
+   // Walk the tree without recursion: an explicit stack in system memory.
+   U32 *stack = static_cast<U32 *>(dRealMalloc((stats.treeNodes + 1) * sizeof(U32)));
+   U32 depth = 0;
+   if (mFreeTreeRoot)
+      stack[depth++] = mFreeTreeRoot;
+   while (depth && !why)
+   {
+      U32 n = stack[--depth];
+      const TreeNode &tn = node(n);
+      const FreeHeader *prevFb = nullptr;
+      for (const FreeHeader *fb = tn.queueHead; fb; fb = fb->nextQueue)
+      {
+         if (queueCount == stats.freeBlocks) { why = "queues hold more blocks than the pages have free"; break; }
+         if (fb->prevQueue != prevFb) { why = "queue links disagree"; break; }
+         if (fb->treeNode != n)        { why = "queued block names another tree node"; break; }
+         if (fb->size != tn.size)      { why = "queued block's size differs from its node's"; break; }
+         if (!fb->isFree())            { why = "queued block is in use"; break; }
+         fromQueues[queueCount++] = const_cast<FreeHeader *>(fb);
+         prevFb = fb;
+      }
+      if (!why && tn.queueTail != prevFb)
+         why = "queue tail is not the last queued block";
+      if (tn.left)  stack[depth++] = tn.left;
+      if (tn.right) stack[depth++] = tn.right;
+   }
+   if (!why && queueCount != pageCount)
+      why = "a free block is in no queue";
+   if (!why)
+   {
+      dQsort(fromPages, pageCount, sizeof(void *), compareAddresses);
+      dQsort(fromQueues, queueCount, sizeof(void *), compareAddresses);
+      for (U32 i = 0; i < pageCount && !why; i++)
+         if (fromPages[i] != fromQueues[i])
+            why = "queues and pages disagree on the free blocks";
+   }
+   dRealFree(stack);
+   dRealFree(fromQueues);
+   dRealFree(fromPages);
+
+   if (out)
+      *out = stats;
+   return why;
+}
+
+//=============================================================================
+// The process heap
+//=============================================================================
+
+static Heap sgHeap;   // constant-initialised: usable before any constructor runs
+
+Heap &global() { return sgHeap; }
+
+} // namespace Memory
+
+//-----------------------------------------------------------------------------
+// The global heap takes no lock while the process has one thread; once a
+// second thread has existed (a library's worker, say) every entry point
+// serialises on one mutex, since the replaced operators serve the whole
+// process.
+namespace
+{
+pthread_mutex_t sgHeapLock = PTHREAD_MUTEX_INITIALIZER;
+
+struct HeapGuard
+{
+   bool locked;
+   HeapGuard() : locked(!__libc_single_threaded) { if (locked) pthread_mutex_lock(&sgHeapLock); }
+   ~HeapGuard() { if (locked) pthread_mutex_unlock(&sgHeapLock); }
+};
+}
+
+static void cFreeMemoryDump(SimObject *, S32, const char **)
+{
+   HeapGuard guard;
+   Memory::global().freeMemoryDump();
+}
+
+static PlatformConsole::Command gFreeMemoryDumpobj("FreeMemoryDump", cFreeMemoryDump, "FreeMemoryDump();", 1, 1);
+
+#ifndef EMBERFALL_SYSTEM_HEAP
+//-----------------------------------------------------------------------------
+// Engine heap: every allocating form of the process lands here.
+
+static inline void *heapAlloc(dsize_t size, bool array)
+{
+   HeapGuard guard;
+   return Memory::global().alloc(size, array);
+}
+
+static inline void heapFree(void *mem)
+{
+   HeapGuard guard;
+   Memory::global().free(mem);
+}
+
+// Over-aligned requests take a larger block and hand out an aligned address
+// inside it; the block's own payload address is kept just below.
+static void *heapAllocAligned(dsize_t size, std::align_val_t al, bool array)
+{
+   dsize_t align = dsize_t(al);
+   if (align <= 16)
+      return heapAlloc(size ? size : 1, array);
+   U8 *base = static_cast<U8 *>(heapAlloc((size ? size : 1) + align, array));
+   U8 *aligned = reinterpret_cast<U8 *>((reinterpret_cast<uintptr_t>(base) + align) & ~uintptr_t(align - 1));
+   reinterpret_cast<void **>(aligned)[-1] = base;
+   return aligned;
+}
+
+static void heapFreeAligned(void *mem, std::align_val_t al)
+{
+   if (!mem)
+      return;
+   if (dsize_t(al) <= 16)
+      heapFree(mem);
+   else
+      heapFree(static_cast<void **>(mem)[-1]);
+}
+
+void *dMalloc_r(dsize_t in_size, const char *, const U32) { return heapAlloc(in_size, false); }
+void  dFree(void *in_pFree) { heapFree(in_pFree); }
+
+void *dRealloc(void *in_pResize, dsize_t in_size)
+{
+   HeapGuard guard;
+   return Memory::global().realloc(in_pResize, in_size);
+}
+
+void *operator new(dsize_t size, const char *, const U32) noexcept   { return heapAlloc(size, false); }
+void *operator new[](dsize_t size, const char *, const U32) noexcept { return heapAlloc(size, true); }
+void  operator delete(void *mem, const char *, const U32) noexcept   { heapFree(mem); }
+void  operator delete[](void *mem, const char *, const U32) noexcept { heapFree(mem); }
+
+// The standard forms must never return null, so a zero-byte request takes
+// the smallest block.
+void *operator new(std::size_t size)                                  { return heapAlloc(size ? size : 1, false); }
+void *operator new[](std::size_t size)                                { return heapAlloc(size ? size : 1, true); }
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept   { return heapAlloc(size ? size : 1, false); }
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept { return heapAlloc(size ? size : 1, true); }
+void *operator new(std::size_t size, std::align_val_t al)             { return heapAllocAligned(size, al, false); }
+void *operator new[](std::size_t size, std::align_val_t al)           { return heapAllocAligned(size, al, true); }
+void *operator new(std::size_t size, std::align_val_t al, const std::nothrow_t &) noexcept   { return heapAllocAligned(size, al, false); }
+void *operator new[](std::size_t size, std::align_val_t al, const std::nothrow_t &) noexcept { return heapAllocAligned(size, al, true); }
+
+void operator delete(void *mem) noexcept                                   { heapFree(mem); }
+void operator delete[](void *mem) noexcept                                 { heapFree(mem); }
+void operator delete(void *mem, const std::nothrow_t &) noexcept           { heapFree(mem); }
+void operator delete[](void *mem, const std::nothrow_t &) noexcept         { heapFree(mem); }
+void operator delete(void *mem, std::size_t) noexcept                      { heapFree(mem); }
+void operator delete[](void *mem, std::size_t) noexcept                    { heapFree(mem); }
+void operator delete(void *mem, std::align_val_t al) noexcept              { heapFreeAligned(mem, al); }
+void operator delete[](void *mem, std::align_val_t al) noexcept            { heapFreeAligned(mem, al); }
+void operator delete(void *mem, std::size_t, std::align_val_t al) noexcept { heapFreeAligned(mem, al); }
+void operator delete[](void *mem, std::size_t, std::align_val_t al) noexcept { heapFreeAligned(mem, al); }
+void operator delete(void *mem, std::align_val_t al, const std::nothrow_t &) noexcept   { heapFreeAligned(mem, al); }
+void operator delete[](void *mem, std::align_val_t al, const std::nothrow_t &) noexcept { heapFreeAligned(mem, al); }
+
+#else
+//-----------------------------------------------------------------------------
+// System heap (sanitizer, valgrind and heaptrack builds): the engine's entry
+// points keep their meaning (0 bytes gives null, a huge request or a refusal
+// ends the process) but the memory comes from the system allocator, whose
+// own operator new and delete stay in place for the tools to watch.
+
+[[noreturn]] static void systemMemoryError()
+{
+   Platform::AlertOK("Memory Error", "Error allocating virtual memory.\n");
+   Platform::forceShutdown(-1);
+}
+
+static inline void checkRequest(dsize_t size)
+{
+   if (U64(size) > Memory::MaxRequest)
+      systemMemoryError();
+}
+
+void *dMalloc_r(dsize_t in_size, const char *, const U32)
+{
+   if (!in_size)
+      return nullptr;
+   checkRequest(in_size);
+   void *mem = malloc(in_size);
+   if (!mem)
+      systemMemoryError();
+   return mem;
+}
+
+void dFree(void *in_pFree) { free(in_pFree); }
+
+void *dRealloc(void *in_pResize, dsize_t in_size)
+{
+   if (!in_size)
+   {
+      free(in_pResize);
+      return nullptr;
+   }
+   checkRequest(in_size);
+   void *mem = realloc(in_pResize, in_size);
+   if (!mem)
+      systemMemoryError();
+   return mem;
+}
+
+void *operator new(dsize_t size, const char *, const U32) noexcept
+{
+   if (!size)
+      return nullptr;
+   checkRequest(size);
+   void *mem = ::operator new(size, std::nothrow);
+   if (!mem)
+      systemMemoryError();
+   return mem;
+}
+
+void *operator new[](dsize_t size, const char *, const U32) noexcept
+{
+   if (!size)
+      return nullptr;
+   checkRequest(size);
+   void *mem = ::operator new[](size, std::nothrow);
+   if (!mem)
+      systemMemoryError();
+   return mem;
+}
+
+void operator delete(void *mem, const char *, const U32) noexcept   { ::operator delete(mem); }
+void operator delete[](void *mem, const char *, const U32) noexcept { ::operator delete[](mem); }
+#endif
