@@ -77,6 +77,8 @@ namespace Con
    U32  getLogBufferSize();                             // entries in the log buffer
    const ConsoleLogEntry &getLogEntry(U32 index);       // one entry, index below getLogBufferSize()
    void clearLogBuffer();                               // what cls() does
+   typedef void (*LocalTimeSource)(Platform::LocalTime &lt);
+   void setLocalTimeSource(LocalTimeSource source);     // the log header's clock; null: the platform's
 
    // Variables --------------------------------------------------------------
    void        setVariable(const char *name, const char *value);       // "$" added when missing

@@ -17,6 +17,7 @@
 
 class ExprEvalState;
 class CodeBlock;
+class Stream;
 
 /// Address hash of an interned name.
 inline U32 HashPointer(StringTableEntry ptr) { return U32((uintptr_t(ptr) >> 2) & 0xFFFFFFFFu); }
@@ -170,17 +171,21 @@ class Dictionary
 
    Entry      *lookup(StringTableEntry name);            // null when missing
    Entry      *add(StringTableEntry name);               // existing or new (type -1, "")
-   void        remove(Entry *);                          // unlink and free
+   bool        remove(Entry *);                          // unlink and free; false: not ours
    void        reset();                                  // free every entry
 
    const char *getVariable(StringTableEntry name, bool *entValid = nullptr);
    void        setVariable(StringTableEntry name, const char *value);
    void        addVariable(const char *name, S32 type, void *dataPtr);
    void        deleteVariables(const char *varString);   // by wildcard pattern
-   void        exportVariables(const char *varString, const char *fileName, bool append);
+   void        exportVariables(const char *varString, const char *fileName, bool append); // null name: to the console
+   bool        exportVariables(const char *varString, Stream *stream); // file-form lines to a stream (null: console)
    S32         getHashTableSize() const { return hashTableSize; }
    S32         getCount() const         { return entryCount; }
    void        getEntries(Vector<Entry *> *vec) const;   // every entry, in bucket order
+
+ private:
+   static void buildExportLine(Entry *ent, bool forFile, Vector<char> &line);
 };
 
 //------------------------------------------------------------------------------

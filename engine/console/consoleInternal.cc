@@ -1,0 +1,885 @@
+//-----------------------------------------------------------------------------
+// Namespaces, variable dictionaries and the evaluation state.
+//-----------------------------------------------------------------------------
+#include "console/consoleInternal.h"
+#include "console/consoleTypes.h"
+#include "console/scriptHooks.h"
+#include "core/stringTable.h"
+#include "core/fileStream.h"
+#include "core/resManager.h"
+#include "core/findMatch.h"
+#include "console/cmdScan.h"
+
+static char sgEmptyValue[1] = {0};
+char *typeValueEmpty = sgEmptyValue;
+
+DataChunker      Namespace::mCacheAllocator(16376);
+DataChunker      Namespace::mAllocator(16376);
+// Starts above every namespace's initial sequence (0), so a cache that was
+// never built is never taken for current.
+U32              Namespace::mCacheSequence = 1;
+Namespace       *Namespace::mNamespaceList = nullptr;
+Namespace       *Namespace::mGlobalNamespace = nullptr;
+StringTableEntry Namespace::mActivePackages[Namespace::MaxActivePackages];
+U32              Namespace::mNumActivePackages = 0;
+U32              Namespace::mOldNumActivePackages = 0;
+
+//-----------------------------------------------------------------------------
+// Number conversions shared by the setters: defined for every float, where a
+// plain cast is not (NaN and values beyond 64 bits).
+
+static U32 truncateToU32(F64 value)
+{
+   if (value != value)
+      return 0;
+   if (value >= 9223372036854775807.0)
+      return 0xFFFFFFFFu;
+   if (value <= -9223372036854775808.0)
+      return 0;
+   return U32(U64(S64(value)));
+}
+
+//=============================================================================
+// Namespace::Entry
+
+Namespace::Entry::Entry()
+{
+   mNamespace = nullptr;
+   mNext = nullptr;
+   mFunctionName = nullptr;
+   mType = InvalidFunctionType;
+   mMinArgs = 0;
+   mMaxArgs = 0;
+   mUsage = nullptr;
+   mCode = nullptr;
+   mFunctionOffset = 0;
+   cb.mStringCallbackFunc = nullptr;
+}
+
+void Namespace::Entry::clear()
+{
+   if (mCode)
+   {
+      const ConsoleScriptHooks *hooks = Con::getScriptHooks();
+      if (hooks && hooks->decRefCount)
+         hooks->decRefCount(mCode);
+      mCode = nullptr;
+   }
+}
+
+const char *Namespace::Entry::execute(S32 argc, const char **argv, ExprEvalState *state)
+{
+   static char returnBuffer[32];
+
+   if (mType == ScriptFunctionType)
+   {
+      const ConsoleScriptHooks *hooks = Con::getScriptHooks();
+      if (!mFunctionOffset || !mCode || !hooks || !hooks->exec)
+         return "";
+      return hooks->exec(mCode, mFunctionOffset, argv[0], mNamespace, U32(argc), argv, false, false);
+   }
+   if (mType == InvalidFunctionType)
+      return "";
+
+   if ((mMinArgs && argc < mMinArgs) || (mMaxArgs && argc > mMaxArgs))
+   {
+      // The global namespace has no name: it prints as the empty text.
+      Con::warnf(ConsoleLogEntry::Script, "%s::%s - wrong number of arguments.", mNamespace ? mNamespace->getName() : "",
+                 mFunctionName ? mFunctionName : "");
+      Con::warnf(ConsoleLogEntry::Script, "usage: %s", mUsage ? mUsage : "");
+      return "";
+   }
+
+   SimObject *obj = state ? state->thisObject : nullptr;
+   switch (mType)
+   {
+      case StringCallbackType:
+      {
+         const char *ret = cb.mStringCallbackFunc(obj, argc, argv);
+         return ret ? ret : "";
+      }
+      case IntCallbackType:
+         dSprintf(returnBuffer, sizeof(returnBuffer), "%d", cb.mIntCallbackFunc(obj, argc, argv));
+         return returnBuffer;
+      case FloatCallbackType:
+         dSprintf(returnBuffer, sizeof(returnBuffer), "%g", F64(cb.mFloatCallbackFunc(obj, argc, argv)));
+         return returnBuffer;
+      case VoidCallbackType:
+         cb.mVoidCallbackFunc(obj, argc, argv);
+         return "";
+      case BoolCallbackType:
+         dSprintf(returnBuffer, sizeof(returnBuffer), "%d", S32(cb.mBoolCallbackFunc(obj, argc, argv)));
+         return returnBuffer;
+   }
+   return "";
+}
+
+//=============================================================================
+// Namespace
+
+Namespace::Namespace()
+{
+   mName = nullptr;
+   mPackage = nullptr;
+   mParent = nullptr;
+   mNext = nullptr;
+   mRefCountToParent = 0;
+   mEntryList = nullptr;
+   mHashTable = nullptr;
+   mHashSize = 0;
+   mHashSequence = 0;
+}
+
+void Namespace::init()
+{
+   mGlobalNamespace = find(nullptr, nullptr);
+}
+
+void Namespace::shutdown()
+{
+   for (Namespace *walk = mNamespaceList; walk; walk = walk->mNext)
+      walk->clearEntries();
+}
+
+Namespace *Namespace::global()
+{
+   return mGlobalNamespace;
+}
+
+void Namespace::clearEntries()
+{
+   for (Entry *walk = mEntryList; walk; walk = walk->mNext)
+      walk->clear();
+}
+
+Namespace *Namespace::find(StringTableEntry name, StringTableEntry package)
+{
+   for (Namespace *walk = mNamespaceList; walk; walk = walk->mNext)
+      if (walk->mName == name && walk->mPackage == package)
+         return walk;
+
+   Namespace *ret = new (mAllocator.alloc(sizeof(Namespace))) Namespace;
+   ret->mName = name;
+   ret->mPackage = package;
+   ret->mNext = mNamespaceList;
+   mNamespaceList = ret;
+   return ret;
+}
+
+void Namespace::trashCache()
+{
+   mCacheSequence++;
+   mCacheAllocator.freeBlocks();
+}
+
+bool Namespace::classLinkTo(Namespace *parent)
+{
+   // Skip the package layers of this same name to the base namespace's link.
+   Namespace *walk = this;
+   while (walk->mParent && walk->mParent->mName == mName)
+      walk = walk->mParent;
+
+   if (walk->mParent && walk->mParent != parent)
+   {
+      Con::errorf(ConsoleLogEntry::General, "Attempting to re-link namespace %s from %s to %s with non-zero refcount.",
+                  walk->getName(), walk->mParent->getName(), parent ? parent->getName() : "");
+      return false;
+   }
+   mRefCountToParent++;
+   if (walk->mParent != parent)
+   {
+      walk->mParent = parent;
+      // Every cache that reaches this namespace now sees different parents.
+      trashCache();
+   }
+   return true;
+}
+
+Namespace::Entry *Namespace::lookupRecursive(StringTableEntry name)
+{
+   for (Namespace *ns = this; ns; ns = ns->mParent)
+      for (Entry *walk = ns->mEntryList; walk; walk = walk->mNext)
+         if (walk->mFunctionName == name)
+            return walk;
+   return nullptr;
+}
+
+void Namespace::buildHashTable()
+{
+   if (mHashSequence == mCacheSequence && mHashTable)
+      return;
+
+   if (!mEntryList && mParent)
+   {
+      mParent->buildHashTable();
+      mHashTable = mParent->mHashTable;
+      mHashSize = mParent->mHashSize;
+      mHashSequence = mCacheSequence;
+      return;
+   }
+
+   U32 entryCount = 0;
+   for (Namespace *ns = this; ns; ns = ns->mParent)
+      for (Entry *walk = ns->mEntryList; walk; walk = walk->mNext)
+         if (lookupRecursive(walk->mFunctionName) == walk)
+            entryCount++;
+
+   mHashSize = entryCount + (entryCount >> 1) + 1;
+   if (!(mHashSize & 1))
+      mHashSize++;
+   mHashTable = static_cast<Entry **>(mCacheAllocator.alloc(S32(sizeof(Entry *) * mHashSize)));
+   dMemset(mHashTable, 0, sizeof(Entry *) * mHashSize);
+
+   for (Namespace *ns = this; ns; ns = ns->mParent)
+      for (Entry *walk = ns->mEntryList; walk; walk = walk->mNext)
+      {
+         U32 index = HashPointer(walk->mFunctionName) % mHashSize;
+         while (mHashTable[index] && mHashTable[index]->mFunctionName != walk->mFunctionName)
+            index = (index + 1) % mHashSize;
+         if (!mHashTable[index])
+            mHashTable[index] = walk;
+      }
+   mHashSequence = mCacheSequence;
+}
+
+Namespace::Entry *Namespace::lookup(StringTableEntry name)
+{
+   buildHashTable();
+   if (!mHashSize)
+      return nullptr;
+   U32 index = HashPointer(name) % mHashSize;
+   while (mHashTable[index])
+   {
+      if (mHashTable[index]->mFunctionName == name)
+         return mHashTable[index];
+      index = (index + 1) % mHashSize;
+   }
+   return nullptr;
+}
+
+static S32 compareEntries(Namespace::Entry *const *a, Namespace::Entry *const *b)
+{
+   return dStricmp((*a)->mFunctionName, (*b)->mFunctionName);
+}
+
+void Namespace::getEntryList(Vector<Entry *> *vec)
+{
+   buildHashTable();
+   for (U32 i = 0; i < mHashSize; i++)
+      if (mHashTable[i])
+         vec->push_back(mHashTable[i]);
+   if (vec->size() > 1)
+      dQsort(vec->address(), vec->size(), sizeof(Entry *), (S32 (*)(const void *, const void *))compareEntries);
+}
+
+Namespace::Entry *Namespace::createLocalEntry(StringTableEntry name)
+{
+   for (Entry *walk = mEntryList; walk; walk = walk->mNext)
+      if (walk->mFunctionName == name)
+      {
+         walk->clear();
+         return walk;
+      }
+
+   Entry *ent = new (mAllocator.alloc(sizeof(Entry))) Entry;
+   ent->mNamespace = this;
+   ent->mFunctionName = name;
+   ent->mNext = mEntryList;
+   mEntryList = ent;
+   return ent;
+}
+
+void Namespace::addFunction(StringTableEntry name, CodeBlock *cb, U32 functionOffset)
+{
+   Entry *ent = createLocalEntry(name);
+   trashCache();
+   ent->mUsage = nullptr;
+   ent->mCode = cb;
+   ent->mFunctionOffset = functionOffset;
+   ent->mType = Entry::ScriptFunctionType;
+   const ConsoleScriptHooks *hooks = Con::getScriptHooks();
+   if (cb && hooks && hooks->incRefCount)
+      hooks->incRefCount(cb);
+}
+
+#define EF_NS_ADD_COMMAND(CbType, kind, member)                                                       \
+   void Namespace::addCommand(StringTableEntry name, CbType cb, const char *usage, S32 minArgs,        \
+                              S32 maxArgs)                                                             \
+   {                                                                                                   \
+      Entry *ent = createLocalEntry(name);                                                             \
+      trashCache();                                                                                    \
+      ent->mUsage = usage;                                                                             \
+      ent->mMinArgs = minArgs;                                                                         \
+      ent->mMaxArgs = maxArgs;                                                                         \
+      ent->mType = Entry::kind;                                                                        \
+      ent->cb.member = cb;                                                                             \
+   }
+
+EF_NS_ADD_COMMAND(StringCallback, StringCallbackType, mStringCallbackFunc)
+EF_NS_ADD_COMMAND(IntCallback, IntCallbackType, mIntCallbackFunc)
+EF_NS_ADD_COMMAND(FloatCallback, FloatCallbackType, mFloatCallbackFunc)
+EF_NS_ADD_COMMAND(VoidCallback, VoidCallbackType, mVoidCallbackFunc)
+EF_NS_ADD_COMMAND(BoolCallback, BoolCallbackType, mBoolCallbackFunc)
+#undef EF_NS_ADD_COMMAND
+
+//-----------------------------------------------------------------------------
+// Packages: a package's namespace is slid in between the base namespace of
+// its name and that base's parent, and the two swap entry lists, so holders
+// of the base namespace see the package's functions first.
+
+static void swapEntryLists(Namespace *a, Namespace *b)
+{
+   Namespace::Entry *list = a->mEntryList;
+   a->mEntryList = b->mEntryList;
+   b->mEntryList = list;
+   for (Namespace::Entry *walk = a->mEntryList; walk; walk = walk->mNext)
+      walk->mNamespace = a;
+   for (Namespace::Entry *walk = b->mEntryList; walk; walk = walk->mNext)
+      walk->mNamespace = b;
+}
+
+bool Namespace::isPackage(StringTableEntry name)
+{
+   for (Namespace *walk = mNamespaceList; walk; walk = walk->mNext)
+      if (walk->mPackage == name)
+         return true;
+   return false;
+}
+
+bool Namespace::isPackageActive(StringTableEntry name)
+{
+   for (U32 i = 0; i < mNumActivePackages; i++)
+      if (mActivePackages[i] == name)
+         return true;
+   return false;
+}
+
+void Namespace::activatePackage(StringTableEntry name)
+{
+   if (mNumActivePackages == MaxActivePackages)
+   {
+      Con::printf("ActivatePackage(%s) failed - Max package limit reached: %d", name ? name : "", S32(MaxActivePackages));
+      return;
+   }
+   if (!name || isPackageActive(name))
+      return;
+
+   trashCache();
+   for (Namespace *walk = mNamespaceList; walk; walk = walk->mNext)
+   {
+      if (walk->mPackage != name)
+         continue;
+      Namespace *parent = find(walk->mName, nullptr);
+      walk->mParent = parent->mParent;
+      parent->mParent = walk;
+      swapEntryLists(walk, parent);
+   }
+   mActivePackages[mNumActivePackages++] = name;
+}
+
+void Namespace::deactivatePackage(StringTableEntry name)
+{
+   S32 j;
+   for (j = S32(mNumActivePackages) - 1; j >= 0; j--)
+      if (mActivePackages[j] == name)
+         break;
+   if (j < 0)
+      return;
+
+   trashCache();
+   for (S32 i = S32(mNumActivePackages) - 1; i >= j; i--)
+   {
+      for (Namespace *walk = mNamespaceList; walk; walk = walk->mNext)
+      {
+         if (walk->mPackage != mActivePackages[i])
+            continue;
+         Namespace *parent = find(walk->mName, nullptr);
+         parent->mParent = walk->mParent;
+         walk->mParent = nullptr;
+         swapEntryLists(walk, parent);
+      }
+   }
+   mNumActivePackages = U32(j);
+}
+
+void Namespace::unlinkPackages()
+{
+   mOldNumActivePackages = mNumActivePackages;
+   if (mNumActivePackages)
+      deactivatePackage(mActivePackages[0]);
+}
+
+void Namespace::relinkPackages()
+{
+   U32 count = mOldNumActivePackages;
+   mOldNumActivePackages = 0;
+   for (U32 i = 0; i < count; i++)
+      activatePackage(mActivePackages[i]);
+}
+
+//=============================================================================
+// Dictionary::Entry
+
+Dictionary::Entry::Entry(StringTableEntry in_name)
+{
+   name = in_name;
+   nextEntry = nullptr;
+   type = TypeInternalString;
+   sval = typeValueEmpty;
+   ival = 0;
+   fval = 0;
+   bufferLen = 0;
+   dataPtr = nullptr;
+}
+
+Dictionary::Entry::~Entry()
+{
+   freeString();
+}
+
+void Dictionary::Entry::freeString()
+{
+   if (sval != typeValueEmpty)
+      dFree(sval);
+   sval = typeValueEmpty;
+   bufferLen = 0;
+}
+
+U32 Dictionary::Entry::getIntValue()
+{
+   if (type >= 0)
+      return U32(dAtoi(Con::getData(type, dataPtr, 0)));
+   return ival;
+}
+
+F32 Dictionary::Entry::getFloatValue()
+{
+   if (type >= 0)
+      return dAtof(Con::getData(type, dataPtr, 0));
+   return fval;
+}
+
+const char *Dictionary::Entry::getStringValue()
+{
+   switch (type)
+   {
+      case TypeInternalString: return sval;
+      case TypeInternalFloat:  return Con::getData(TypeF32, &fval, 0);
+      case TypeInternalInt:    return Con::getData(TypeS32, &ival, 0);
+      default:                 return Con::getData(type, dataPtr, 0);
+   }
+}
+
+void Dictionary::Entry::setIntValue(U32 val)
+{
+   if (type >= 0)
+   {
+      S32 s = S32(val);
+      const char *dptr = Con::getData(TypeS32, &s, 0);
+      Con::setData(type, dataPtr, 0, 1, &dptr);
+      return;
+   }
+   ival = val;
+   fval = F32(val);
+   freeString();
+   type = TypeInternalInt;
+}
+
+void Dictionary::Entry::setFloatValue(F32 val)
+{
+   if (type >= 0)
+   {
+      const char *dptr = Con::getData(TypeF32, &val, 0);
+      Con::setData(type, dataPtr, 0, 1, &dptr);
+      return;
+   }
+   fval = val;
+   ival = truncateToU32(val);
+   freeString();
+   type = TypeInternalFloat;
+}
+
+void Dictionary::Entry::setStringValue(const char *value)
+{
+   if (!value)
+      value = "";
+   if (type >= 0)
+   {
+      Con::setData(type, dataPtr, 0, 1, &value);
+      return;
+   }
+
+   // An empty global is no global at all. The entry is gone afterwards.
+   if (!value[0] && name[0] == '$' && gEvalState.globalVars.remove(this))
+      return;
+
+   fval = dAtof(value);
+   ival = truncateToU32(fval);
+   type = TypeInternalString;
+
+   dsize_t len = dStrlen(value);
+   U32 newLen = U32((len + 16) & ~dsize_t(15));
+   if (sval == typeValueEmpty)
+   {
+      sval = static_cast<char *>(dMalloc(newLen));
+      bufferLen = newLen;
+   }
+   else if (newLen > bufferLen)
+   {
+      // value cannot lie in our own buffer here: it would then fit.
+      sval = static_cast<char *>(dRealloc(sval, newLen));
+      bufferLen = newLen;
+   }
+   dMemmove(sval, value, len + 1);
+}
+
+//=============================================================================
+// Dictionary
+
+Dictionary::Dictionary(ExprEvalState *state)
+{
+   hashTableSize = 15;
+   entryCount = 0;
+   hashTable = static_cast<Entry **>(dMalloc(sizeof(Entry *) * hashTableSize));
+   dMemset(hashTable, 0, sizeof(Entry *) * hashTableSize);
+   exprState = state;
+   scopeName = nullptr;
+   scopeNamespace = nullptr;
+   code = nullptr;
+   ip = 0;
+}
+
+Dictionary::~Dictionary()
+{
+   reset();
+   dFree(hashTable);
+}
+
+void Dictionary::reset()
+{
+   for (S32 i = 0; i < hashTableSize; i++)
+   {
+      Entry *walk = hashTable[i];
+      while (walk)
+      {
+         Entry *next = walk->nextEntry;
+         if (exprState && exprState->currentVariable == walk)
+            exprState->currentVariable = nullptr;
+         delete walk;
+         walk = next;
+      }
+      hashTable[i] = nullptr;
+   }
+   entryCount = 0;
+}
+
+Dictionary::Entry *Dictionary::lookup(StringTableEntry name)
+{
+   for (Entry *walk = hashTable[HashPointer(name) % U32(hashTableSize)]; walk; walk = walk->nextEntry)
+      if (walk->name == name)
+         return walk;
+   return nullptr;
+}
+
+Dictionary::Entry *Dictionary::add(StringTableEntry name)
+{
+   if (Entry *ret = lookup(name))
+      return ret;
+
+   entryCount++;
+   if (entryCount > hashTableSize * 2)
+   {
+      Entry *head = nullptr;
+      for (S32 i = 0; i < hashTableSize; i++)
+      {
+         Entry *walk = hashTable[i];
+         while (walk)
+         {
+            Entry *next = walk->nextEntry;
+            walk->nextEntry = head;
+            head = walk;
+            walk = next;
+         }
+      }
+      dFree(hashTable);
+      hashTableSize = hashTableSize * 4 - 1;
+      hashTable = static_cast<Entry **>(dMalloc(sizeof(Entry *) * hashTableSize));
+      dMemset(hashTable, 0, sizeof(Entry *) * hashTableSize);
+      while (head)
+      {
+         Entry *next = head->nextEntry;
+         U32 index = HashPointer(head->name) % U32(hashTableSize);
+         head->nextEntry = hashTable[index];
+         hashTable[index] = head;
+         head = next;
+      }
+   }
+
+   Entry *ret = new Entry(name);
+   U32 index = HashPointer(name) % U32(hashTableSize);
+   ret->nextEntry = hashTable[index];
+   hashTable[index] = ret;
+   return ret;
+}
+
+bool Dictionary::remove(Entry *ent)
+{
+   Entry **walk = &hashTable[HashPointer(ent->name) % U32(hashTableSize)];
+   while (*walk && *walk != ent)
+      walk = &((*walk)->nextEntry);
+   // Only entries of this dictionary are unlinked and freed.
+   if (!*walk)
+      return false;
+   *walk = ent->nextEntry;
+   if (exprState && exprState->currentVariable == ent)
+      exprState->currentVariable = nullptr;
+   delete ent;
+   entryCount--;
+   return true;
+}
+
+const char *Dictionary::getVariable(StringTableEntry name, bool *entValid)
+{
+   Entry *ent = lookup(name);
+   if (entValid)
+      *entValid = ent != nullptr;
+   return ent ? ent->getStringValue() : "";
+}
+
+void Dictionary::setVariable(StringTableEntry name, const char *value)
+{
+   add(name)->setStringValue(value ? value : "");
+}
+
+void Dictionary::addVariable(const char *name, S32 type, void *dataPtr)
+{
+   StringTableEntry ste;
+   if (name[0] != '$')
+   {
+      dsize_t len = dStrlen(name);
+      char   *buf = static_cast<char *>(dMalloc(len + 2));
+      buf[0] = '$';
+      dMemcpy(buf + 1, name, len + 1);
+      ste = StringTable->insert(buf);
+      dFree(buf);
+   }
+   else
+      ste = StringTable->insert(name);
+
+   Entry *ent = add(ste);
+   ent->freeString();
+   ent->type = type;
+   ent->dataPtr = dataPtr;
+}
+
+void Dictionary::getEntries(Vector<Entry *> *vec) const
+{
+   for (S32 i = 0; i < hashTableSize; i++)
+      for (Entry *walk = hashTable[i]; walk; walk = walk->nextEntry)
+         vec->push_back(walk);
+}
+
+void Dictionary::deleteVariables(const char *varString)
+{
+   for (S32 i = 0; i < hashTableSize; i++)
+   {
+      Entry *walk = hashTable[i];
+      while (walk)
+      {
+         Entry *next = walk->nextEntry;
+         if (FindMatch::isMatch(varString, walk->name, false))
+            remove(walk);
+         walk = next;
+      }
+   }
+}
+
+//-----------------------------------------------------------------------------
+// Export: every matching variable as one assignment, sorted by name. Lines
+// are built to fit whatever the value holds, since a cut line would not run
+// back to the same value.
+
+static S32 compareVarEntries(Dictionary::Entry *const *a, Dictionary::Entry *const *b)
+{
+   return dStricmp((*a)->name, (*b)->name);
+}
+
+void Dictionary::buildExportLine(Entry *ent, bool forFile, Vector<char> &line)
+{
+   const char *eol = forFile ? "\r\n" : "";
+   char        number[64];
+   const char *valueText;
+   char       *escaped = nullptr;
+   const char *format;
+
+   if (ent->type == Entry::TypeInternalInt)
+   {
+      dSprintf(number, sizeof(number), "%d", S32(ent->ival));
+      valueText = number;
+      format = "%s = %s;%s";
+   }
+   else if (ent->type == Entry::TypeInternalFloat)
+   {
+      dSprintf(number, sizeof(number), "%g", F64(ent->fval));
+      valueText = number;
+      format = "%s = %s;%s";
+   }
+   else
+   {
+      const char *value = ent->getStringValue();
+      escaped = static_cast<char *>(dMalloc(dStrlen(value) * 4 + 1));
+      expandEscape(escaped, value);
+      valueText = escaped;
+      format = "%s = \"%s\";%s";
+   }
+
+   dsize_t need = dStrlen(ent->name) + dStrlen(valueText) + 16;
+   line.setSize(U32(need));
+   dSprintf(line.address(), need, format, ent->name, valueText, eol);
+   dFree(escaped);
+}
+
+bool Dictionary::exportVariables(const char *varString, Stream *stream)
+{
+   Vector<Entry *> sortList;
+   for (S32 i = 0; i < hashTableSize; i++)
+      for (Entry *walk = hashTable[i]; walk; walk = walk->nextEntry)
+         if (FindMatch::isMatch(varString, walk->name, false))
+            sortList.push_back(walk);
+   if (!sortList.size())
+      return true;
+   dQsort(sortList.address(), sortList.size(), sizeof(Entry *), (S32 (*)(const void *, const void *))compareVarEntries);
+
+   Vector<char> line;
+   for (U32 i = 0; i < sortList.size(); i++)
+   {
+      buildExportLine(sortList[i], stream != nullptr, line);
+      if (stream)
+      {
+         if (!stream->write(U32(dStrlen(line.address())), line.address()))
+            return false;
+      }
+      else
+         Con::printf("%s", line.address());
+   }
+   return true;
+}
+
+void Dictionary::exportVariables(const char *varString, const char *fileName, bool append)
+{
+   if (!fileName)
+   {
+      exportVariables(varString, static_cast<Stream *>(nullptr));
+      return;
+   }
+
+   // Nothing is opened when nothing matches.
+   bool any = false;
+   for (S32 i = 0; i < hashTableSize && !any; i++)
+      for (Entry *walk = hashTable[i]; walk && !any; walk = walk->nextEntry)
+         any = FindMatch::isMatch(varString, walk->name, false);
+   if (!any)
+      return;
+
+   FileStream strm;
+   if (!ResourceManager ||
+       !ResourceManager->openFileForWrite(strm, fileName, append ? FileStream::ReadWrite : FileStream::Write))
+   {
+      Con::errorf(ConsoleLogEntry::General, "Unable to open file '%s for writing.", fileName);
+      return;
+   }
+   if (append)
+      strm.setPosition(strm.getStreamSize());
+   exportVariables(varString, &strm);
+   strm.close();
+}
+
+//=============================================================================
+// ExprEvalState
+
+ExprEvalState::ExprEvalState() : globalVars(this)
+{
+   thisObject = nullptr;
+   currentVariable = nullptr;
+   traceOn = false;
+}
+
+ExprEvalState::~ExprEvalState()
+{
+   while (stack.size())
+      popFrame();
+}
+
+void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace *ns)
+{
+   Dictionary *newFrame = new Dictionary(this);
+   newFrame->scopeName = frameName;
+   newFrame->scopeNamespace = ns;
+   stack.push_back(newFrame);
+}
+
+void ExprEvalState::popFrame()
+{
+   if (!stack.size())
+      return;
+   Dictionary *last = stack.last();
+   stack.pop_back();
+   delete last;
+}
+
+//=============================================================================
+// Console functions of the run-time tables
+
+static void cbacktrace(SimObject *, S32, const char **)
+{
+   // Sized to fit every frame, so deep stacks print whole.
+   dsize_t total = 1;
+   for (U32 i = 0; i < gEvalState.stack.size(); i++)
+   {
+      Dictionary *frame = gEvalState.stack[i];
+      total += 2;
+      if (frame->scopeNamespace && frame->scopeNamespace->mName)
+         total += dStrlen(frame->scopeNamespace->mName) + 2;
+      if (frame->scopeName)
+         total += dStrlen(frame->scopeName);
+   }
+   char *buf = static_cast<char *>(dMalloc(total));
+   buf[0] = 0;
+   for (U32 i = 0; i < gEvalState.stack.size(); i++)
+   {
+      Dictionary *frame = gEvalState.stack[i];
+      dStrcat(buf, "->");
+      if (frame->scopeNamespace && frame->scopeNamespace->mName)
+      {
+         dStrcat(buf, frame->scopeNamespace->mName);
+         dStrcat(buf, "::");
+      }
+      if (frame->scopeName)
+         dStrcat(buf, frame->scopeName);
+   }
+   Con::printf("BackTrace: %s", buf);
+   dFree(buf);
+}
+
+static bool cisPackage(SimObject *, S32, const char **argv)
+{
+   StringTableEntry packageName = StringTable->insert(argv[1]);
+   return Namespace::isPackage(packageName);
+}
+
+static void cactivatePackage(SimObject *, S32, const char **argv)
+{
+   StringTableEntry packageName = StringTable->insert(argv[1]);
+   Namespace::activatePackage(packageName);
+}
+
+static void cdeactivatePackage(SimObject *, S32, const char **argv)
+{
+   StringTableEntry packageName = StringTable->insert(argv[1]);
+   Namespace::deactivatePackage(packageName);
+}
+
+static ConsoleConstructor gbacktraceobj(nullptr, "backtrace", cbacktrace, "backtrace();", 1, 1);
+static ConsoleConstructor gisPackageobj(nullptr, "isPackage", cisPackage, "isPackage(packageName)", 2, 2);
+static ConsoleConstructor gactivatePackageobj(nullptr, "activatePackage", cactivatePackage, "activatePackage(packageName)", 2, 2);
+static ConsoleConstructor gdeactivatePackageobj(nullptr, "deactivatePackage", cdeactivatePackage, "deactivatePackage(packageName)", 2, 2);

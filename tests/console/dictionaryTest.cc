@@ -1,0 +1,172 @@
+//-----------------------------------------------------------------------------
+// Variable dictionaries: growth, value kinds, deletion and export.
+//-----------------------------------------------------------------------------
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+#include "core/fileStream.h"
+#include "consoleTestEnv.h"
+#include "console/consoleInternal.h"
+#include "core/stringTable.h"
+
+using ConsoleTest::Capture;
+
+static StringTableEntry ste(const char *s) { return StringTable->insert(s); }
+
+TEST(Dictionaries, GrowsAndFindsEveryVariable)
+{
+   Dictionary d(&gEvalState);
+   char name[32];
+   for (int i = 0; i < 30; i++)
+   {
+      dSprintf(name, sizeof(name), "%%grow%d", i);
+      d.setVariable(ste(name), name);
+   }
+   EXPECT_EQ(d.getHashTableSize(), 15);
+   d.setVariable(ste("%grow30"), "last");
+   EXPECT_EQ(d.getHashTableSize(), 59);
+   EXPECT_EQ(d.getCount(), 31);
+   for (int i = 0; i < 30; i++)
+   {
+      dSprintf(name, sizeof(name), "%%grow%d", i);
+      bool found = false;
+      EXPECT_STREQ(d.getVariable(ste(name), &found), name);
+      EXPECT_TRUE(found);
+   }
+   bool found = true;
+   EXPECT_STREQ(d.getVariable(ste("%missing"), &found), "");
+   EXPECT_FALSE(found);
+}
+
+TEST(Dictionaries, StringValuesCarryNumbers)
+{
+   struct Case
+   {
+      const char *text;
+      U32         ival;
+      F32         fval;
+   };
+   const Case cases[] = {
+      {"3.7", 3, 3.7f}, {"abc", 0, 0.0f}, {"-2", U32(-2), -2.0f}, {"", 0, 0.0f}, {"1e20", 0xFFFFFFFFu, 1e20f},
+   };
+   Dictionary d(&gEvalState);
+   for (const Case &c : cases)
+   {
+      Dictionary::Entry *e = d.add(ste("%num"));
+      e->setStringValue(c.text);
+      EXPECT_EQ(e->type, Dictionary::Entry::TypeInternalString) << c.text;
+      EXPECT_EQ(e->ival, c.ival) << c.text;
+      EXPECT_EQ(e->fval, c.fval) << c.text;
+      EXPECT_STREQ(e->getStringValue(), c.text);
+   }
+
+   Dictionary::Entry *e = d.add(ste("%num"));
+   e->setIntValue(17);
+   EXPECT_STREQ(e->getStringValue(), "17");
+   EXPECT_EQ(e->sval, typeValueEmpty);
+   e->setFloatValue(2.5f);
+   EXPECT_STREQ(e->getStringValue(), "2.5");
+   EXPECT_EQ(e->ival, 2u);
+   e->setFloatValue(NAN);
+   EXPECT_EQ(e->ival, 0u);
+
+   // A buffer grows by 16-byte steps and is reused when the text fits.
+   e->setStringValue("0123456789abcdef");
+   EXPECT_EQ(e->bufferLen, 32u);
+   char *buf = e->sval;
+   e->setStringValue("short");
+   EXPECT_EQ(e->sval, buf);
+   e->setStringValue(e->sval + 1);   // overlapping source
+   EXPECT_STREQ(e->getStringValue(), "hort");
+}
+
+TEST(Dictionaries, EmptyGlobalIsRemovedEmptyLocalIsKept)
+{
+   Con::setVariable("$gone", "1");
+   Dictionary::Entry *g = gEvalState.globalVars.lookup(ste("$gone"));
+   ASSERT_NE(g, nullptr);
+   gEvalState.currentVariable = g;
+   g->setStringValue("");
+   EXPECT_EQ(gEvalState.globalVars.lookup(ste("$gone")), nullptr);
+   EXPECT_EQ(gEvalState.currentVariable, nullptr) << "no dangling selection";
+
+   gEvalState.pushFrame(ste("fn"), nullptr);
+   Dictionary *frame = gEvalState.stack.last();
+   frame->setVariable(ste("%kept"), "1");
+   frame->setVariable(ste("%kept"), "");
+   EXPECT_NE(frame->lookup(ste("%kept")), nullptr);
+   // A $ name in a dictionary other than the globals just becomes empty.
+   frame->setVariable(ste("$odd"), "1");
+   frame->setVariable(ste("$odd"), "");
+   ASSERT_NE(frame->lookup(ste("$odd")), nullptr);
+   gEvalState.popFrame();
+}
+
+TEST(Dictionaries, DeleteByPattern)
+{
+   Dictionary d(&gEvalState);
+   for (const char *n : {"$pref::a", "$pref::B", "$prefix", "$other"})
+      d.setVariable(ste(n), "1");
+   d.deleteVariables("$PREF::*");
+   EXPECT_EQ(d.lookup(ste("$pref::a")), nullptr);
+   EXPECT_EQ(d.lookup(ste("$pref::b")), nullptr);
+   EXPECT_NE(d.lookup(ste("$prefix")), nullptr);
+   EXPECT_NE(d.lookup(ste("$other")), nullptr);
+   EXPECT_EQ(d.getCount(), 2);
+}
+
+TEST(Dictionaries, ExportToConsoleSortedAndEscaped)
+{
+   Dictionary d(&gEvalState);
+   d.setVariable(ste("$exp::b"), "say \"hi\"\\ now\t!");
+   d.setVariable(ste("$Exp::A"), "plain");
+   d.add(ste("$exp::int"))->setIntValue(5);
+   d.add(ste("$exp::flt"))->setFloatValue(0.5f);
+   d.setVariable(ste("$unrelated"), "x");
+   std::string longValue(1500, 'q');
+   longValue += "\"end";
+   d.setVariable(ste("$exp::long"), longValue.c_str());
+
+   Capture cap;
+   d.exportVariables("$exp::*", nullptr, false);
+   std::vector<std::string> lines;
+   for (const auto &m : cap.messages())
+      lines.push_back(m.text);
+   ASSERT_EQ(lines.size(), 5u);
+   EXPECT_EQ(lines[0], "$Exp::A = \"plain\";");
+   EXPECT_EQ(lines[1], "$exp::b = \"say \\\"hi\\\"\\\\ now\\t!\";");
+   EXPECT_EQ(lines[2], "$exp::flt = 0.5;");
+   EXPECT_EQ(lines[3], "$exp::int = 5;");
+   // The console cuts long messages like any other; the file form below does not.
+   EXPECT_EQ(lines[4].size(), 1023u);
+
+   char tmpl[] = "/tmp/consoleExportXXXXXX";
+   std::string path = std::string(mkdtemp(tmpl)) + "/export.cs";
+   {
+      FileStream fs;
+      ASSERT_TRUE(fs.open(path.c_str(), FileStream::Write));
+      EXPECT_TRUE(d.exportVariables("$exp::*", &fs));
+   }
+   std::ifstream in(path, std::ios::binary);
+   std::stringstream ss;
+   ss << in.rdbuf();
+   EXPECT_EQ(ss.str(), "$Exp::A = \"plain\";\r\n"
+                       "$exp::b = \"say \\\"hi\\\"\\\\ now\\t!\";\r\n"
+                       "$exp::flt = 0.5;\r\n"
+                       "$exp::int = 5;\r\n"
+                       "$exp::long = \"" + std::string(1500, 'q') + "\\\"end\";\r\n")
+      << "every line whole, CRLF-terminated";
+   std::remove(path.c_str());
+   rmdir(tmpl);
+
+   // Nothing matching prints nothing; an unwritable file reports once.
+   cap.clear();
+   d.exportVariables("$none*", nullptr, false);
+   d.exportVariables("$none*", "never.cs", false);
+   EXPECT_TRUE(cap.messages().empty());
+   d.exportVariables("$exp::a", "/nonexistent/dir/out.cs", false);
+   EXPECT_EQ(cap.all(), "Unable to open file '/nonexistent/dir/out.cs for writing.");
+}
