@@ -752,7 +752,7 @@ void CodeBlock::calcBreakList()
    dQsort(lines.address(), lines.size(), sizeof(U32), compareLines);
 
    Vector<U32> runs;
-   U32 prev = 0;
+   U32 prev = 0;   // last line of the previous run; line numbers start at 1
    U32 i = 0;
    while (i < lines.size())
    {
@@ -764,7 +764,7 @@ void CodeBlock::calcBreakList()
             runEnd = lines[i];
          i++;
       }
-      runs.push_back(runStart - prev - (prev ? 1 : 0));
+      runs.push_back(runStart > prev ? runStart - prev - 1 : 0);
       runs.push_back(runEnd - runStart + 1);
       prev = runEnd;
    }

@@ -58,7 +58,7 @@ public:
    static CodeBlock *codeBlockList;    // every named block
 
    /// Version word of compiled files.
-   static const U32 FileVersion = 84;
+   static constexpr U32 FileVersion = 84;
 
    CodeBlock();                        // empty, unnamed, unlisted
    ~CodeBlock();                       // unlists a named block and frees its tables

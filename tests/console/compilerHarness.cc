@@ -119,6 +119,9 @@ void ScriptTest::SetUp()
 
 void ScriptTest::TearDown()
 {
+   if (getenv("EF_DUMP_LOG"))
+      for (const std::string &line : messages())
+         printf("LOG: %s\n", line.c_str());
    for (const std::string &line : messages())
       EXPECT_EQ(line.find("precompile size mismatch"), std::string::npos);
 }
