@@ -325,9 +325,10 @@ bool ResManager::addPath(const char *path)
 //
 // The central directory lists every member with its true sizes (a member's
 // local header may carry zeros when its sizes follow the data). Directory
-// entries, encrypted members and names that are absolute, climb with "..",
-// or do not fit are left out with a warning; an entry whose local header
-// lies outside the archive ends the catalogue of that volume.
+// entries, encrypted members, members with impossible sizes and names that
+// are absolute, climb with "..", or do not fit are left out with a warning;
+// an entry whose local header lies outside the archive ends the catalogue of
+// that volume.
 //-----------------------------------------------------------------------------
 static bool isSafeMemberName(const char *name)
 {
@@ -390,6 +391,18 @@ bool ResManager::addVolume(const char *volumePath)
          PlatformConsole::warnf(PlatformConsole::General, "Volume %s: member %s lies outside the archive",
                                 volumePath, entry.m_pFileName);
          return false;
+      }
+      // Sizes the member's data could never have are damage: its stored bytes
+      // must fit in the archive, a stored member is as long as its data, and
+      // deflate expands at most 1032 to 1.
+      const bool sizesFit = entry.compressedSize <= archiveSize - entry.localHeaderOffset &&
+                            (entry.compressionMethod != 0 || entry.uncompressedSize == entry.compressedSize) &&
+                            (entry.compressionMethod != 8 || U64(entry.uncompressedSize) <= U64(entry.compressedSize) * 1032 + 8);
+      if (!sizesFit)
+      {
+         PlatformConsole::warnf(PlatformConsole::General, "Volume %s: member %s has impossible sizes, skipped",
+                                volumePath, entry.m_pFileName);
+         continue;
       }
       // The member appears below the directory that holds the volume.
       char identity[csm_pathBufferSize];
