@@ -77,13 +77,6 @@ Header *Heap::allocMemPage(U32 size)
    return block;
 }
 
-TreeNode &Heap::node(U32 n) const
-{
-   if (!n)
-      return mNil;
-   n--;
-   return mSlabs[n / NodesPerSlab][n % NodesPerSlab];
-}
 
 // Nodes are cut from slabs of their own, never from the block pages, and the
 // slabs are never given back. Node numbers start at 1; 0 is the sentinel.

@@ -138,7 +138,10 @@ namespace Memory
       Header     *allocMemPage(U32 size);
       U32         allocTreeNode();
       void        freeTreeNode(U32 n);
-      TreeNode   &node(U32 n) const;
+      TreeNode   &node(U32 n) const   // node by number; 0 is the sentinel
+      {
+         return n ? mSlabs[(n - 1) / NodesPerSlab][(n - 1) % NodesPerSlab] : mNil;
+      }
 
       FreeHeader *treeFindSmallestGreaterThan(U32 size);
       void        treeInsert(Header *block);
