@@ -1,0 +1,35 @@
+//-----------------------------------------------------------------------------
+// Principal-axis vector quantizer.
+//
+// Reduces a set of weighted vectors of one fixed dimension to at most a
+// requested number of representatives: all vectors start in one node; the
+// node with the largest weighted squared error is repeatedly ordered along its
+// principal axis and cut at its weighted median; each final node's weighted
+// centre becomes one output vector.
+//
+// The arithmetic is fixed so the output is the same on every machine: sums,
+// products and differences are carried in double in the order given, and a
+// value is rounded to float only where it is stored as a float.
+//-----------------------------------------------------------------------------
+#ifndef _HUEBAKE_QUANTVECTOR_H_
+#define _HUEBAKE_QUANTVECTOR_H_
+
+/// A weighted vector; its element storage belongs to the caller.
+struct quantVector
+{
+   int    numDim;   ///< components; the same for every vector of one call
+   float *pElem;    ///< numDim components
+   float  weight;   ///< how many samples the vector stands for
+};
+
+/// Reduces in_pVectors to at most io_rNumOutputVectors (>= 1) representatives
+/// written to out_pOutputVectors (numDim and pElem set by the caller); on
+/// return io_rNumOutputVectors holds the number produced. With no more inputs
+/// than outputs the inputs are copied unchanged, in order. Returns 0.
+/// Not re-entrant.
+int quantizeVectors(const quantVector *in_pVectors,
+                    int                in_numInputVectors,
+                    quantVector       *out_pOutputVectors,
+                    int               &io_rNumOutputVectors);
+
+#endif // _HUEBAKE_QUANTVECTOR_H_
