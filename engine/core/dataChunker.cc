@@ -25,6 +25,10 @@ DataChunker::DataBlock *DataChunker::newBlock(S32 size)
 }
 
 //-----------------------------------------------------------------------------
+// Pieces advance the block by their size rounded up to 4. A piece of 8 bytes
+// or more may hold a pointer or a double, so it also starts on an 8-byte
+// boundary of the block; smaller pieces keep the plain 4-byte packing.
+//
 // The fit test uses the unrounded size, so curIndex may end up to 3 bytes
 // past the block's end; the next request then starts a new block.
 //
@@ -49,14 +53,22 @@ void *DataChunker::alloc(S32 size)
          curBlock = big;   // full already, so the next ordinary request starts a fresh block
       return big->data;
    }
-   if (!curBlock || curBlock->curIndex + size > curBlock->size)
+   S32 start = 0;
+   if (curBlock)
+   {
+      start = size >= 8 ? (curBlock->curIndex + 7) & ~7 : curBlock->curIndex;
+      if (start + size > curBlock->size)
+         start = -1;
+   }
+   if (!curBlock || start < 0)
    {
       DataBlock *b = newBlock(chunkSize);
       b->next = curBlock;
       curBlock = b;
+      start = 0;
    }
-   void *piece = curBlock->data + curBlock->curIndex;
-   curBlock->curIndex += (size + 3) & ~3;
+   void *piece = curBlock->data + start;
+   curBlock->curIndex = start + ((size + 3) & ~3);
    return piece;
 }
 

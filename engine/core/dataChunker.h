@@ -26,7 +26,7 @@ class DataChunker
    explicit DataChunker(S32 size = 16376);  // block size; the first block is made at once
    ~DataChunker();                          // frees every block
 
-   void *alloc(S32 size);                   // a piece of size bytes, 4-byte aligned within its block
+   void *alloc(S32 size);                   // a piece of size bytes: 4-aligned, 8-aligned from 8 bytes up
    void  freeBlocks();                      // frees every block; the chunker stays usable
 
    S32        getChunkSize() const { return chunkSize; }  // size of an ordinary block

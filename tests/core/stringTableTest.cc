@@ -113,6 +113,11 @@ TEST(DataChunker, BlockFillingAndRounding)
 
    U8 *one = static_cast<U8 *>(chunker.alloc(1));
    EXPECT_EQ(chunker.alloc(1), one + 4);
+   // A piece that can hold a pointer starts 8-aligned within the block.
+   U8 *wide = static_cast<U8 *>(chunker.alloc(16));
+   EXPECT_EQ(wide, one + 12);   // index 12 rounds up to 16
+   EXPECT_EQ(reinterpret_cast<uintptr_t>(wide) % 8, 0u);
+   EXPECT_EQ(chunker.alloc(4), wide + 16);
 
    chunker.freeBlocks();
    EXPECT_EQ(chunker.getCurBlock(), nullptr);
