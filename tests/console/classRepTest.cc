@@ -60,6 +60,29 @@ class RegTestLeaf : public RegTestDerived
 };
 IMPLEMENT_CONOBJECT(RegTestLeaf);
 
+// A numbered class: the event group, which no other class of this program
+// uses, so it shifts nobody's id.
+class ZRegTestEvent : public ConsoleObject
+{
+   typedef ConsoleObject Parent;
+
+ public:
+   DECLARE_CONOBJECT(ZRegTestEvent);
+};
+IMPLEMENT_CO_NETEVENT_V1(ZRegTestEvent);
+
+TEST(ClassRegistry, CreationById)
+{
+   S32 id = ZRegTestEvent::dynClassRep.getClassId();
+   ASSERT_GE(id, S32(AbstractClassRep::NetClassGroupEvent));
+   EXPECT_EQ(AbstractClassRep::getClassRep(U32(id)), &ZRegTestEvent::dynClassRep);
+   ConsoleObject *obj = AbstractClassRep::create(U32(id));
+   ASSERT_NE(obj, nullptr);
+   EXPECT_NE(dynamic_cast<ZRegTestEvent *>(obj), nullptr);
+   EXPECT_EQ(obj->getClassRep(), &ZRegTestEvent::dynClassRep);
+   delete obj;
+}
+
 TEST(ClassRegistry, CreationByNameIsExact)
 {
    ConsoleObject *obj = AbstractClassRep::create("RegTestDerived");
