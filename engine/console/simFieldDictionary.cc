@@ -1,0 +1,149 @@
+//-----------------------------------------------------------------------------
+// SimFieldDictionary
+//-----------------------------------------------------------------------------
+#include "console/simFieldDictionary.h"
+#include "console/simObject.h"
+#include "console/simText.h"
+#include "console/consoleInternal.h"
+#include "core/dataChunker.h"
+
+SimFieldDictionary::Entry *SimFieldDictionary::mFreeList = nullptr;
+
+namespace
+{
+// Entry records live for the whole process and are reused through the free
+// list.
+DataChunker &fieldChunker()
+{
+   static DataChunker *chunker = new (__FILE_NAME__, __LINE__) DataChunker(16376);
+   return *chunker;
+}
+
+U32 bucketOf(StringTableEntry slotName)
+{
+   return HashPointer(slotName) % SimFieldDictionary::HashTableSize;
+}
+} // namespace
+
+SimFieldDictionary::Entry *SimFieldDictionary::allocEntry()
+{
+   if (mFreeList)
+   {
+      Entry *ret = mFreeList;
+      mFreeList = ret->next;
+      return ret;
+   }
+   return static_cast<Entry *>(fieldChunker().alloc(sizeof(Entry)));
+}
+
+void SimFieldDictionary::freeEntry(Entry *ent)
+{
+   dFree(ent->value);
+   ent->value = nullptr;
+   ent->next = mFreeList;
+   mFreeList = ent;
+}
+
+SimFieldDictionary::SimFieldDictionary()
+{
+   for (U32 i = 0; i < HashTableSize; i++)
+      mHashTable[i] = nullptr;
+}
+
+SimFieldDictionary::~SimFieldDictionary()
+{
+   for (U32 i = 0; i < HashTableSize; i++)
+      for (Entry *walk = mHashTable[i]; walk;)
+      {
+         Entry *next = walk->next;
+         freeEntry(walk);
+         walk = next;
+      }
+}
+
+void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char *value)
+{
+   if (!value)
+      value = "";
+   Entry **walk = &mHashTable[bucketOf(slotName)];
+   while (*walk && (*walk)->slotName != slotName)
+      walk = &(*walk)->next;
+
+   Entry *field = *walk;
+   if (!*value)
+   {
+      if (field)
+      {
+         *walk = field->next;
+         freeEntry(field);
+      }
+      return;
+   }
+
+   if (field)
+   {
+      dFree(field->value);
+      field->value = dStrdup(value);
+   }
+   else
+   {
+      field = allocEntry();
+      field->slotName = slotName;
+      field->value    = dStrdup(value);
+      field->next     = nullptr;
+      *walk = field;
+   }
+}
+
+const char *SimFieldDictionary::getFieldValue(StringTableEntry slotName)
+{
+   for (Entry *walk = mHashTable[bucketOf(slotName)]; walk; walk = walk->next)
+      if (walk->slotName == slotName)
+         return walk->value;
+   return nullptr;
+}
+
+void SimFieldDictionary::assignFrom(SimFieldDictionary *dict)
+{
+   for (U32 i = 0; i < HashTableSize; i++)
+      for (Entry *walk = dict->mHashTable[i]; walk; walk = walk->next)
+         setFieldValue(walk->slotName, walk->value);
+}
+
+void SimFieldDictionary::getVisibleEntries(SimObject *obj, Vector<Entry *> &out)
+{
+   const AbstractClassRep *rep = obj ? obj->getClassRep() : nullptr;
+   for (U32 i = 0; i < HashTableSize; i++)
+      for (Entry *walk = mHashTable[i]; walk; walk = walk->next)
+         if (!rep || !rep->findField(walk->slotName))
+            out.push_back(walk);
+}
+
+void SimFieldDictionary::writeFields(SimObject *obj, Stream &stream, U32 tabStop)
+{
+   Vector<Entry *> entries;
+   getVisibleEntries(obj, entries);
+   for (U32 i = 0; i < entries.size(); i++)
+      SimText::writeFieldLine(stream, tabStop + 1, entries[i]->slotName, -1, entries[i]->value);
+}
+
+namespace
+{
+S32 compareEntries(SimFieldDictionary::Entry *const *a, SimFieldDictionary::Entry *const *b)
+{
+   return dStricmp((*a)->slotName, (*b)->slotName);
+}
+} // namespace
+
+void SimFieldDictionary::printFields(SimObject *obj)
+{
+   Vector<Entry *> entries;
+   getVisibleEntries(obj, entries);
+   entries.sort(compareEntries);
+   for (U32 i = 0; i < entries.size(); i++)
+   {
+      char *line = SimText::buildFieldText(entries[i]->slotName, -1, entries[i]->value);
+      Con::printf("%s\"", line);
+      dFree(line);
+   }
+}

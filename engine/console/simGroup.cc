@@ -1,0 +1,84 @@
+//-----------------------------------------------------------------------------
+// SimGroup
+//-----------------------------------------------------------------------------
+#include "console/simGroup.h"
+#include "console/simManager.h"
+
+IMPLEMENT_CONOBJECT(SimGroup);
+
+SimGroup::~SimGroup()
+{
+   for (U32 i = 0; i < objectList.size(); i++)
+      nameDictionary.remove(objectList[i]);
+
+   // Members were unregistered by onRemove; now they are destroyed, highest
+   // id first. Each is taken off the list before its destructor runs, so a
+   // member that is itself a group never sees a stale list.
+   objectList.sortId();
+   while (!objectList.empty())
+   {
+      SimObject *obj = objectList.last();
+      objectList.decrement();
+      obj->mGroup = nullptr;
+      delete obj;
+   }
+}
+
+void SimGroup::addObject(SimObject *obj)
+{
+   if (obj->mGroup == this)
+      return;
+   if (obj->mGroup)
+      obj->mGroup->removeObject(obj);
+   nameDictionary.insert(obj);
+   obj->mGroup = this;
+   objectList.push_back(obj);
+   obj->onGroupAdd();
+}
+
+void SimGroup::addObject(SimObject *obj, const char *name)
+{
+   addObject(obj);
+   obj->assignName(name);
+}
+
+void SimGroup::removeObject(SimObject *obj)
+{
+   if (obj->mGroup != this)
+      return;
+   obj->onGroupRemove();
+   nameDictionary.remove(obj);
+   objectList.remove(obj);
+   obj->mGroup = nullptr;
+}
+
+void SimGroup::onRemove()
+{
+   objectList.sortId();
+   for (S32 i = S32(objectList.size()) - 1; i >= 0; i--)
+   {
+      SimObject *obj = objectList[i];
+      obj->onGroupRemove();
+      obj->mGroup = nullptr;
+      obj->unregisterObject();
+      obj->mGroup = this;
+   }
+   Parent::onRemove();
+}
+
+SimObject *SimGroup::findObject(const char *path)
+{
+   const char *rest = nullptr;
+   StringTableEntry name = Sim::lookupPathSegment(path, &rest);
+   if (!name)
+      return nullptr;
+   SimObject *found = nameDictionary.find(name);
+   if (!found || !rest)
+      return found;
+   return found->findObject(rest);
+}
+
+bool SimGroup::processArguments(S32, const char **)
+{
+   return true;
+}

@@ -1,0 +1,276 @@
+//-----------------------------------------------------------------------------
+// The sim manager: start-up and shutdown, object lookup, the clock and the
+// event queue.
+//-----------------------------------------------------------------------------
+#include "console/simManager.h"
+#include "console/simDictionary.h"
+#include "console/simDatablock.h"
+#include "console/simEvents.h"
+#include "core/stringTable.h"
+
+namespace Sim
+{
+U32                       gNextObjectId   = FirstObjectId;
+SimIdDictionary          *gIdDictionary   = nullptr;
+SimManagerNameDictionary *gNameDictionary = nullptr;
+SimGroup                 *gRootGroup      = nullptr;
+SimDataBlockGroup        *gDataBlockGroup = nullptr;
+
+SimSet   *gActiveActionMapSet    = nullptr;
+SimGroup *gActionMapGroup        = nullptr;
+SimGroup *gClientGroup           = nullptr;
+SimGroup *gClientConnectionGroup = nullptr;
+SimSet   *gClientTargetSet       = nullptr;
+SimSet   *gServerTargetSet       = nullptr;
+SimSet   *gCommandTargetSet      = nullptr;
+SimSet   *gGhostAlwaysSet        = nullptr;
+SimSet   *gScopeSensorVisibleSet = nullptr;
+SimGroup *gGuiGroup              = nullptr;
+SimGroup *gGuiDataGroup          = nullptr;
+SimGroup *gTCPGroup              = nullptr;
+SimSet   *gMissileSet            = nullptr;
+SimSet   *gLightSet              = nullptr;
+SimSet   *gWayPointSet           = nullptr;
+SimSet   *gFlareSet              = nullptr;
+
+SimEvent *gEventQueue    = nullptr;
+U32       gEventSequence = 0;
+U32       gCurrentTime   = 0;
+U32       gTargetTime    = 0;
+
+//-----------------------------------------------------------------------------
+// Start-up and shutdown
+//-----------------------------------------------------------------------------
+
+namespace
+{
+template <class T> T *makeInRoot(T *&global, const char *name)
+{
+   global = new (__FILE_NAME__, __LINE__) T;
+   global->registerObject(name);
+   gRootGroup->addObject(global);
+   return global;
+}
+} // namespace
+
+void startManager()
+{
+   if (gIdDictionary)
+      return;
+
+   gIdDictionary   = new (__FILE_NAME__, __LINE__) SimIdDictionary;
+   gNameDictionary = new (__FILE_NAME__, __LINE__) SimManagerNameDictionary;
+
+   // Objects created by scripts get ids from FirstObjectId up; the ids
+   // below are left for objects registered with a fixed id.
+   if (gNextObjectId < FirstObjectId)
+      gNextObjectId = FirstObjectId;
+
+   gRootGroup = new (__FILE_NAME__, __LINE__) SimGroup;
+   gRootGroup->assignName("RootGroup");
+   gRootGroup->registerObject(U32(RootGroupId));
+
+   makeInRoot(gDataBlockGroup, "DataBlockGroup");
+   makeInRoot(gActiveActionMapSet, "ActiveActionMapSet");
+   makeInRoot(gActionMapGroup, "ActionMapGroup");
+   makeInRoot(gClientGroup, "ClientGroup");
+   makeInRoot(gClientConnectionGroup, "ClientConnectionGroup");
+   makeInRoot(gClientTargetSet, "ClientTargetSet");
+   makeInRoot(gServerTargetSet, "ServerTargetSet");
+   makeInRoot(gCommandTargetSet, "CommandTargetSet");
+   makeInRoot(gGhostAlwaysSet, "GhostAlwaysSet");
+   makeInRoot(gScopeSensorVisibleSet, "ScopeSensorVisibleSet");
+   makeInRoot(gGuiGroup, "GuiGroup");
+   makeInRoot(gGuiDataGroup, "GuiDataGroup");
+   makeInRoot(gTCPGroup, "TCPGroup");
+   makeInRoot(gMissileSet, "MissileSet");
+   makeInRoot(gLightSet, "LightSet");
+   makeInRoot(gWayPointSet, "WayPointSet");
+   makeInRoot(gFlareSet, "FlareSet");
+}
+
+void stopManager()
+{
+   if (!gIdDictionary)
+      return;
+
+   // The data blocks leave their tables as they are deleted with the root.
+   gRootGroup->deleteObject();
+   gRootGroup = nullptr;
+   gDataBlockGroup = nullptr;
+   gActiveActionMapSet = gClientTargetSet = gServerTargetSet = gCommandTargetSet = nullptr;
+   gGhostAlwaysSet = gScopeSensorVisibleSet = gMissileSet = gLightSet = gWayPointSet = gFlareSet = nullptr;
+   gActionMapGroup = gClientGroup = gClientConnectionGroup = gGuiGroup = gGuiDataGroup = gTCPGroup = nullptr;
+
+   while (gEventQueue)
+   {
+      SimEvent *evt = gEventQueue;
+      gEventQueue = evt->nextEvent;
+      delete evt;
+   }
+
+   delete gNameDictionary;
+   gNameDictionary = nullptr;
+   delete gIdDictionary;
+   gIdDictionary = nullptr;
+}
+
+bool isManagerRunning()
+{
+   return gIdDictionary != nullptr;
+}
+
+//-----------------------------------------------------------------------------
+// Finding objects
+//-----------------------------------------------------------------------------
+
+StringTableEntry lookupPathSegment(const char *path, const char **rest)
+{
+   const char *slash = dStrchr(path, '/');
+   *rest = slash ? slash + 1 : nullptr;
+   if (!StringTable)
+      return nullptr;
+   if (!slash)
+      return StringTable->lookup(path, false);
+
+   // The segment is matched as a whole name: a prefix lookup would let
+   // "ab" find an object named "abc".
+   dsize_t len = dsize_t(slash - path);
+   char  small[256];
+   char *seg = len < sizeof(small) ? small : static_cast<char *>(dMalloc(len + 1));
+   dMemcpy(seg, path, len);
+   seg[len] = '\0';
+   StringTableEntry ret = StringTable->lookup(seg, false);
+   if (seg != small)
+      dFree(seg);
+   return ret;
+}
+
+SimObject *findObject(SimObjectId id)
+{
+   return gIdDictionary ? gIdDictionary->find(S32(id)) : nullptr;
+}
+
+SimObject *findObject(const char *name)
+{
+   if (!name || !gIdDictionary)
+      return nullptr;
+
+   if (name[0] == '/')
+      return gRootGroup ? gRootGroup->findObject(name + 1) : nullptr;
+
+   if (dIsdigit(name[0]))
+   {
+      const char *slash = dStrchr(name, '/');
+      SimObject *obj = findObject(SimObjectId(dAtoi(name)));
+      if (!slash)
+         return obj;
+      return obj ? obj->findObject(slash + 1) : nullptr;
+   }
+
+   const char *rest = nullptr;
+   StringTableEntry segment = lookupPathSegment(name, &rest);
+   if (!segment)
+      return nullptr;
+   SimObject *obj = gNameDictionary->find(segment);
+   if (!rest || !obj)
+      return obj;
+   return obj->findObject(rest);
+}
+
+SimGroup *getRootGroup()
+{
+   return gRootGroup;
+}
+
+SimDataBlockGroup *getDataBlockGroup()
+{
+   return gDataBlockGroup;
+}
+
+//-----------------------------------------------------------------------------
+// Time and events
+//-----------------------------------------------------------------------------
+
+U32 postEvent(SimObject *destObject, SimEvent *event, U32 time)
+{
+   event->time       = time;
+   event->destObject = destObject;
+   if (!destObject)
+   {
+      delete event;
+      return 0;
+   }
+   event->sequenceCount = gEventSequence++;
+
+   SimEvent **walk = &gEventQueue;
+   while (*walk && (*walk)->time < time)
+      walk = &(*walk)->nextEvent;
+   // Equal times keep posting order: the new event goes behind them.
+   while (*walk && (*walk)->time == time)
+      walk = &(*walk)->nextEvent;
+   event->nextEvent = *walk;
+   *walk = event;
+   return event->sequenceCount;
+}
+
+void cancelEvent(U32 sequence)
+{
+   for (SimEvent **walk = &gEventQueue; *walk; walk = &(*walk)->nextEvent)
+      if ((*walk)->sequenceCount == sequence)
+      {
+         SimEvent *evt = *walk;
+         *walk = evt->nextEvent;
+         delete evt;
+         return;
+      }
+}
+
+void cancelPendingEvents(SimObject *obj)
+{
+   for (SimEvent **walk = &gEventQueue; *walk;)
+   {
+      if ((*walk)->destObject == obj)
+      {
+         SimEvent *evt = *walk;
+         *walk = evt->nextEvent;
+         delete evt;
+      }
+      else
+         walk = &(*walk)->nextEvent;
+   }
+}
+
+bool isEventPending(U32 sequence)
+{
+   for (SimEvent *walk = gEventQueue; walk; walk = walk->nextEvent)
+      if (walk->sequenceCount == sequence)
+         return true;
+   return false;
+}
+
+U32 getCurrentTime()
+{
+   return gCurrentTime;
+}
+
+U32 getTargetTime()
+{
+   return gTargetTime;
+}
+
+void advanceClock(U32 targetTime)
+{
+   gTargetTime = targetTime;
+   while (gEventQueue && gEventQueue->time <= targetTime)
+   {
+      SimEvent *evt = gEventQueue;
+      gEventQueue = evt->nextEvent;
+      gCurrentTime = evt->time;
+      evt->process(evt->destObject);
+      delete evt;
+   }
+   gCurrentTime = targetTime;
+}
+
+} // namespace Sim

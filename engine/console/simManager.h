@@ -1,0 +1,102 @@
+//-----------------------------------------------------------------------------
+// The sim manager: the object dictionaries, the root and data-block groups,
+// the well-known sets, the simulation clock and the event queue.
+//
+// startManager brings it up before any object is registered; stopManager
+// deletes the root group with everything in it, drops queued events and
+// frees the dictionaries. Events stand in one list ordered by time (equal
+// times in posting order) and are delivered by advanceClock.
+//-----------------------------------------------------------------------------
+#ifndef _EF_SIMMANAGER_H_
+#define _EF_SIMMANAGER_H_
+
+#include "platform/types.h"
+#include "console/simObject.h"
+
+class SimObject;
+class SimSet;
+class SimGroup;
+class SimDataBlockGroup;
+class SimEvent;
+class SimIdDictionary;
+class SimManagerNameDictionary;
+typedef const char *StringTableEntry;
+
+namespace Sim
+{
+   enum
+   {
+      RootGroupId   = 0xFFFFFFFF,   ///< the interpreter finds the root group by this id
+      FirstObjectId = 4096,         ///< ids below stay free for objects given fixed ids
+   };
+
+   extern U32                       gNextObjectId;
+   extern SimIdDictionary          *gIdDictionary;
+   extern SimManagerNameDictionary *gNameDictionary;
+   extern SimGroup                 *gRootGroup;
+   extern SimDataBlockGroup        *gDataBlockGroup;
+
+   // The well-known sets and groups, all registered by startManager.
+   extern SimSet   *gActiveActionMapSet;
+   extern SimGroup *gActionMapGroup;
+   extern SimGroup *gClientGroup;            ///< connections to clients
+   extern SimGroup *gClientConnectionGroup;
+   extern SimSet   *gClientTargetSet;
+   extern SimSet   *gServerTargetSet;
+   extern SimSet   *gCommandTargetSet;
+   extern SimSet   *gGhostAlwaysSet;         ///< objects ghosted to every client
+   extern SimSet   *gScopeSensorVisibleSet;
+   extern SimGroup *gGuiGroup;
+   extern SimGroup *gGuiDataGroup;
+   extern SimGroup *gTCPGroup;
+   extern SimSet   *gMissileSet;
+   extern SimSet   *gLightSet;
+   extern SimSet   *gWayPointSet;
+   extern SimSet   *gFlareSet;
+
+   extern SimEvent *gEventQueue;
+   extern U32       gEventSequence;
+   extern U32       gCurrentTime;
+   extern U32       gTargetTime;
+
+   //--- start-up and shutdown
+   void startManager();                 // dictionaries, root and well-known groups
+   void stopManager();                  // delete everything, drop queued events
+   bool isManagerRunning();
+
+   //--- finding objects
+   SimObject         *findObject(const char *name);   // id, name, or a path ("/a/b", "5/child")
+   SimObject         *findObject(SimObjectId id);
+   SimGroup          *getRootGroup();
+   SimDataBlockGroup *getDataBlockGroup();
+
+   /// The object found, when it is of class T; a name or id that reaches an
+   /// object of another class gives false and null, never a wrong cast.
+   template <class T> bool findObject(const char *name, T *&out)
+   {
+      out = dynamic_cast<T *>(findObject(name));
+      return out != nullptr;
+   }
+   template <class T> bool findObject(SimObjectId id, T *&out)
+   {
+      out = dynamic_cast<T *>(findObject(id));
+      return out != nullptr;
+   }
+
+   /// The first segment of a path (up to "/" or the end) as an interned
+   /// name, matched whole and without regard to case; null when no string
+   /// of that text was ever interned. `rest` gets the text after the slash,
+   /// or null when there is none.
+   StringTableEntry lookupPathSegment(const char *path, const char **rest);
+
+   //--- time and events
+   U32  postEvent(SimObject *destObject, SimEvent *event, U32 time);   // its sequence number; 0 for no object
+   void cancelEvent(U32 sequence);                                     // remove and destroy; nothing if absent
+   void cancelPendingEvents(SimObject *obj);                           // every event aimed at obj
+   bool isEventPending(U32 sequence);
+   U32  getCurrentTime();
+   U32  getTargetTime();
+   void advanceClock(U32 targetTime);   // deliver everything due up to targetTime
+}
+
+#endif // _EF_SIMMANAGER_H_

@@ -1,0 +1,678 @@
+//-----------------------------------------------------------------------------
+// SimObject: registration, deletion, notifications, naming, fields, text
+// serialisation, and its console methods.
+//-----------------------------------------------------------------------------
+#include "console/simObject.h"
+#include "console/simFieldDictionary.h"
+#include "console/simDictionary.h"
+#include "console/simGroup.h"
+#include "console/simManager.h"
+#include "console/simText.h"
+#include "console/consoleInternal.h"
+#include "console/consoleTypes.h"
+#include "core/dataChunker.h"
+#include "core/fileStream.h"
+#include "core/stringTable.h"
+#include "platform/platformAssert.h"
+
+IMPLEMENT_CONOBJECT(SimObject);
+
+SimObject *const SimObject::NotLinked = reinterpret_cast<SimObject *>(~uintptr_t(0));
+
+SimObject::Notify *SimObject::mNotifyFreeList = nullptr;
+
+namespace
+{
+// Notification records are never given back to the system; the pool only
+// grows, so it can live for the whole process.
+DataChunker &notifyChunker()
+{
+   static DataChunker *chunker = new (__FILE_NAME__, __LINE__) DataChunker(128000);
+   return *chunker;
+}
+U32 sNotifyPoolCount = 0;
+} // namespace
+
+//-----------------------------------------------------------------------------
+// Construction
+//-----------------------------------------------------------------------------
+
+SimObject::SimObject()
+   : objectName(nullptr), nextNameObject(NotLinked), nextManagerNameObject(NotLinked),
+     nextIdObject(nullptr), mGroup(nullptr), mFlags(ModDynamicFields), mNotifyList(nullptr),
+     mId(0), mNameSpace(nullptr), mTypeMask(0), mFieldDictionary(nullptr)
+{
+}
+
+SimObject::~SimObject()
+{
+   delete mFieldDictionary;
+}
+
+void SimObject::consoleInit()
+{
+   static const struct { const char *name; S32 bit; } masks[] = {
+      { "$TypeMasks::StaticObjectType",         0x1 },
+      { "$TypeMasks::EnvironmentObjectType",    0x2 },
+      { "$TypeMasks::TerrainObjectType",        0x4 },
+      { "$TypeMasks::InteriorObjectType",       0x8 },
+      { "$TypeMasks::WaterObjectType",          0x10 },
+      { "$TypeMasks::TriggerObjectType",        0x20 },
+      { "$TypeMasks::MarkerObjectType",         0x40 },
+      { "$TypeMasks::ForceFieldObjectType",     0x100 },
+      { "$TypeMasks::GameBaseObjectType",       0x400 },
+      { "$TypeMasks::ShapeBaseObjectType",      0x800 },
+      { "$TypeMasks::CameraObjectType",         0x1000 },
+      { "$TypeMasks::StaticShapeObjectType",    0x2000 },
+      { "$TypeMasks::PlayerObjectType",         0x4000 },
+      { "$TypeMasks::ItemObjectType",           0x8000 },
+      { "$TypeMasks::VehicleObjectType",        0x10000 },
+      { "$TypeMasks::VehicleBlockerObjectType", 0x20000 },
+      { "$TypeMasks::ProjectileObjectType",     0x40000 },
+      { "$TypeMasks::ExplosionObjectType",      0x80000 },
+      { "$TypeMasks::CorpseObjectType",         0x100000 },
+      { "$TypeMasks::TurretObjectType",         0x200000 },
+      { "$TypeMasks::DebrisObjectType",         0x400000 },
+      { "$TypeMasks::PhysicalZoneObjectType",   0x800000 },
+      { "$TypeMasks::StaticTSObjectType",       0x1000000 },
+      { "$TypeMasks::GuiControlObjectType",     0x2000000 },
+      { "$TypeMasks::StaticRenderedObjectType", 0x4000000 },
+      { "$TypeMasks::DamagableItemObjectType",  0x8000000 },
+      { "$TypeMasks::SensorObjectType",         0x10000000 },
+      { "$TypeMasks::StationObjectType",        0x20000000 },
+      { "$TypeMasks::GeneratorObjectType",      0x40000000 },
+   };
+   for (const auto &m : masks)
+      Con::setIntVariable(m.name, m.bit);
+}
+
+//-----------------------------------------------------------------------------
+// Registration and deletion
+//-----------------------------------------------------------------------------
+
+bool SimObject::registerObject()
+{
+   AssertFatal(Sim::gIdDictionary && Sim::gNameDictionary,
+               "SimObject::registerObject: the sim manager has not been started");
+
+   mFlags.clear(Deleted | Removed);
+   if (mId == 0)
+      mId = Sim::gNextObjectId++;
+
+   Sim::gIdDictionary->insert(this);
+   Sim::gNameDictionary->insert(this);
+
+   bool ret = onAdd();
+   if (!ret)
+      unregisterObject();
+   return ret;
+}
+
+bool SimObject::registerObject(U32 id)
+{
+   mId = id;
+   return registerObject();
+}
+
+bool SimObject::registerObject(const char *name)
+{
+   assignName(name);
+   return registerObject();
+}
+
+void SimObject::unregisterObject()
+{
+   mFlags.set(Removed);
+   onRemove();
+   clearAllNotifications();
+   if (mGroup)
+      mGroup->removeObject(this);
+   processDeleteNotifies();
+
+   if (Sim::gNameDictionary)
+      Sim::gNameDictionary->remove(this);
+   if (Sim::gIdDictionary)
+      Sim::gIdDictionary->remove(this);
+   Sim::cancelPendingEvents(this);
+}
+
+void SimObject::deleteObject()
+{
+   mFlags.set(Deleted);
+   unregisterObject();
+   delete this;
+}
+
+bool SimObject::processArguments(S32 argc, const char **)
+{
+   return argc == 0;
+}
+
+bool SimObject::onAdd()
+{
+   mFlags.set(Added);
+   if (getClassRep())
+      mNameSpace = getClassRep()->getNameSpace();
+   return true;
+}
+
+void SimObject::onRemove()
+{
+   mFlags.clear(Added);
+}
+
+SimObject *SimObject::findObject(const char *)
+{
+   return nullptr;
+}
+
+//-----------------------------------------------------------------------------
+// Notification records
+//-----------------------------------------------------------------------------
+
+SimObject::Notify *SimObject::allocNotify()
+{
+   if (mNotifyFreeList)
+   {
+      Notify *ret = mNotifyFreeList;
+      mNotifyFreeList = ret->next;
+      return ret;
+   }
+   sNotifyPoolCount++;
+   return static_cast<Notify *>(notifyChunker().alloc(sizeof(Notify)));
+}
+
+void SimObject::freeNotify(Notify *note)
+{
+   if (!note)
+      return;
+   AssertFatal(note->type != Notify::Invalid, "SimObject::freeNotify: record freed twice");
+   note->type = Notify::Invalid;
+   note->next = mNotifyFreeList;
+   mNotifyFreeList = note;
+}
+
+U32 SimObject::getNotifyPoolCount()
+{
+   return sNotifyPoolCount;
+}
+
+SimObject::Notify *SimObject::removeNotify(void *ptr, Notify::Type type)
+{
+   for (Notify **list = &mNotifyList; *list; list = &(*list)->next)
+   {
+      if ((*list)->ptr == ptr && (*list)->type == type)
+      {
+         Notify *ret = *list;
+         *list = ret->next;
+         return ret;
+      }
+   }
+   return nullptr;
+}
+
+void SimObject::deleteNotify(SimObject *obj)
+{
+   Notify *note = allocNotify();
+   note->ptr  = this;
+   note->type = Notify::DeleteNotify;
+   note->next = obj->mNotifyList;
+   obj->mNotifyList = note;
+
+   note = allocNotify();
+   note->ptr  = obj;
+   note->type = Notify::ClearNotify;
+   note->next = mNotifyList;
+   mNotifyList = note;
+}
+
+void SimObject::clearNotify(SimObject *obj)
+{
+   freeNotify(obj->removeNotify(this, Notify::DeleteNotify));
+   freeNotify(removeNotify(obj, Notify::ClearNotify));
+}
+
+void SimObject::registerReference(SimObject **ptr)
+{
+   Notify *note = allocNotify();
+   note->ptr  = ptr;
+   note->type = Notify::ObjectRef;
+   note->next = mNotifyList;
+   mNotifyList = note;
+}
+
+void SimObject::unregisterReference(SimObject **ptr)
+{
+   freeNotify(removeNotify(ptr, Notify::ObjectRef));
+}
+
+void SimObject::clearAllNotifications()
+{
+   for (Notify **walk = &mNotifyList; *walk;)
+   {
+      Notify *note = *walk;
+      if (note->type != Notify::ClearNotify)
+      {
+         walk = &note->next;
+         continue;
+      }
+      *walk = note->next;
+      freeNotify(static_cast<SimObject *>(note->ptr)->removeNotify(this, Notify::DeleteNotify));
+      freeNotify(note);
+   }
+}
+
+void SimObject::processDeleteNotifies()
+{
+   // Records are taken from the head one at a time: a watcher's
+   // onDeleteNotify may itself remove further records from this list.
+   while (mNotifyList)
+   {
+      Notify *note = mNotifyList;
+      mNotifyList = note->next;
+
+      if (note->type == Notify::DeleteNotify)
+      {
+         SimObject *watcher = static_cast<SimObject *>(note->ptr);
+         Notify *mirror = watcher->removeNotify(this, Notify::ClearNotify);
+         watcher->onDeleteNotify(this);
+         freeNotify(mirror);
+      }
+      else if (note->type == Notify::ObjectRef)
+         *static_cast<SimObject **>(note->ptr) = nullptr;
+
+      freeNotify(note);
+   }
+}
+
+//-----------------------------------------------------------------------------
+// Naming
+//-----------------------------------------------------------------------------
+
+void SimObject::assignName(const char *name)
+{
+   StringTableEntry newName = (name && *name) ? StringTable->insert(name, false) : nullptr;
+
+   if (mGroup)
+      mGroup->nameDictionary.remove(this);
+   if (mFlags.test(Added) && Sim::gNameDictionary)
+      Sim::gNameDictionary->remove(this);
+
+   objectName = newName;
+
+   if (mGroup)
+      mGroup->nameDictionary.insert(this);
+   if (mFlags.test(Added) && Sim::gNameDictionary)
+      Sim::gNameDictionary->insert(this);
+}
+
+const char *SimObject::getIdString()
+{
+   static char idBuffer[16];
+   dSprintf(idBuffer, sizeof(idBuffer), "%u", mId);
+   return idBuffer;
+}
+
+//-----------------------------------------------------------------------------
+// Fields
+//-----------------------------------------------------------------------------
+
+namespace
+{
+// The interned name of an indexed dynamic field: foo[3] and foo3 are the
+// same field. Names that would not fit the buffer are cut.
+StringTableEntry indexedFieldName(StringTableEntry slotName, const char *array)
+{
+   static char buffer[256];
+   dSprintf(buffer, sizeof(buffer), "%s%s", slotName, array);
+   return StringTable->insert(buffer, false);
+}
+
+const U32 NoStorageType = U32(-1);
+} // namespace
+
+void SimObject::setDataField(StringTableEntry slotName, const char *array, const char *value)
+{
+   if (mFlags.test(ModStaticFields) && getClassRep())
+   {
+      const AbstractClassRep::Field *fld = getClassRep()->findField(slotName);
+      if (fld)
+      {
+         if (fld->type == NoStorageType)
+            return;
+         S32 index = array ? dAtoi(array) : 0;
+         if (index >= 0 && index < fld->elementCount)
+            Con::setData(S32(fld->type), reinterpret_cast<U8 *>(this) + fld->offset, index, 1, &value,
+                         fld->table, fld->flag);
+         onStaticModified(slotName);
+         return;
+      }
+   }
+
+   if (mFlags.test(ModDynamicFields))
+   {
+      if (!mFieldDictionary)
+         mFieldDictionary = new (__FILE_NAME__, __LINE__) SimFieldDictionary;
+      if (!array)
+         mFieldDictionary->setFieldValue(slotName, value);
+      else
+         mFieldDictionary->setFieldValue(indexedFieldName(slotName, array), value);
+   }
+}
+
+const char *SimObject::getDataField(StringTableEntry slotName, const char *array)
+{
+   if (mFlags.test(ModStaticFields) && getClassRep())
+   {
+      const AbstractClassRep::Field *fld = getClassRep()->findField(slotName);
+      if (fld)
+      {
+         if (fld->type == NoStorageType)
+            return "";
+         S32 index = array ? dAtoi(array) : -1;
+         U8 *base  = reinterpret_cast<U8 *>(this) + fld->offset;
+         const char *ret = nullptr;
+         if (index == -1 && fld->elementCount == 1)
+            ret = Con::getData(S32(fld->type), base, 0, fld->table, fld->flag);
+         else if (index >= 0 && index < fld->elementCount)
+            ret = Con::getData(S32(fld->type), base, index, fld->table, fld->flag);
+         return ret ? ret : "";
+      }
+   }
+
+   if (mFlags.test(ModDynamicFields) && mFieldDictionary)
+   {
+      StringTableEntry name = array ? indexedFieldName(slotName, array) : slotName;
+      const char *ret = mFieldDictionary->getFieldValue(name);
+      if (ret)
+         return ret;
+   }
+   return "";
+}
+
+void SimObject::assignFieldsFrom(SimObject *parent)
+{
+   if (getClassRep() && getClassRep() == parent->getClassRep())
+   {
+      const AbstractClassRep::FieldList &list = getClassRep()->mFieldList;
+      for (U32 i = 0; i < list.size(); i++)
+      {
+         const AbstractClassRep::Field &f = list[i];
+         if (f.type == NoStorageType)
+            continue;
+         for (S32 j = 0; j < f.elementCount; j++)
+         {
+            const char *value = Con::getData(S32(f.type), reinterpret_cast<U8 *>(parent) + f.offset, j, f.table, f.flag);
+            if (value)
+               Con::setData(S32(f.type), reinterpret_cast<U8 *>(this) + f.offset, j, 1, &value, f.table, f.flag);
+         }
+      }
+   }
+
+   if (parent->mFieldDictionary)
+   {
+      delete mFieldDictionary;
+      mFieldDictionary = new (__FILE_NAME__, __LINE__) SimFieldDictionary;
+      mFieldDictionary->assignFrom(parent->mFieldDictionary);
+   }
+}
+
+bool SimObject::isHidden()
+{
+   if (!mFieldDictionary)
+      return false;
+   const char *value = mFieldDictionary->getFieldValue(StringTable->insert("hidden", false));
+   return value && dAtob(value);
+}
+
+//-----------------------------------------------------------------------------
+// Text serialisation
+//
+// Lines are written piece by piece, so a value of any length comes out
+// whole; a cut line would no longer parse.
+//-----------------------------------------------------------------------------
+
+void SimObject::writeFields(Stream &stream, U32 tabStop)
+{
+   if (getClassRep())
+   {
+      const AbstractClassRep::FieldList &list = getClassRep()->mFieldList;
+      for (U32 i = 0; i < list.size(); i++)
+      {
+         const AbstractClassRep::Field &f = list[i];
+         if (f.type == NoStorageType)
+            continue;
+         for (S32 j = 0; j < f.elementCount; j++)
+         {
+            const char *value = Con::getData(S32(f.type), reinterpret_cast<U8 *>(this) + f.offset, j, f.table, f.flag);
+            if (!value || !*value)
+               continue;
+            SimText::writeFieldLine(stream, tabStop, f.pFieldname, f.elementCount == 1 ? -1 : j, value);
+         }
+      }
+   }
+   if (mFieldDictionary)
+      mFieldDictionary->writeFields(this, stream, tabStop);
+}
+
+void SimObject::write(Stream &stream, U32 tabStop, U32 flags)
+{
+   if ((flags & 1) && !isSelected())
+      return;
+   SimText::writeObjectHead(stream, tabStop, getClassName(), getName());
+   writeFields(stream, tabStop + 1);
+   SimText::writeObjectTail(stream, tabStop);
+}
+
+namespace
+{
+const char *const sBeginMarker = "//--- OBJECT WRITE BEGIN ---";
+const char *const sEndMarker   = "//--- OBJECT WRITE END ---";
+
+// Splits text into lines at LF, dropping a CR before it; a final line
+// without a line end still counts.
+void splitLines(char *text, U32 size, Vector<const char *> &lines)
+{
+   U32 start = 0;
+   for (U32 i = 0; i <= size; i++)
+   {
+      if (i < size && text[i] != '\n')
+         continue;
+      if (i == size && start == size)
+         break;
+      U32 end = i;
+      if (end > start && text[end - 1] == '\r')
+         end--;
+      text[end] = '\0';
+      lines.push_back(text + start);
+      start = i + 1;
+   }
+}
+
+void writeLine(Stream &stream, const char *line)
+{
+   stream.write(U32(dStrlen(line)), line);
+   stream.write(2, "\r\n");
+}
+} // namespace
+
+bool SimObject::save(const char *fileName, bool selectedOnly)
+{
+   // The old text is read from exactly the file about to be replaced, so
+   // whatever stands outside the markers is kept.
+   char *oldText = nullptr;
+   Vector<const char *> lines;
+   {
+      FileStream in;
+      if (in.open(fileName, FileStream::Read))
+      {
+         U32 size = in.getStreamSize();
+         oldText = static_cast<char *>(dMalloc(size + 1));
+         dMemset(oldText, 0, size + 1);
+         in.read(size, oldText);
+         in.close();
+         splitLines(oldText, size, lines);
+      }
+   }
+
+   FileStream out;
+   if (!out.open(fileName, FileStream::Write))
+   {
+      dFree(oldText);
+      return false;
+   }
+
+   U32 i = 0;
+   for (; i < lines.size() && dStrcmp(lines[i], sBeginMarker) != 0; i++)
+      writeLine(out, lines[i]);
+
+   writeLine(out, sBeginMarker);
+   write(out, 0, selectedOnly ? 1 : 0);
+   writeLine(out, sEndMarker);
+
+   for (; i < lines.size(); i++)
+      if (dStrcmp(lines[i], sEndMarker) == 0)
+      {
+         i++;
+         break;
+      }
+   for (; i < lines.size(); i++)
+      writeLine(out, lines[i]);
+
+   dFree(oldText);
+   // A full disk shows only when the last buffered bytes go out.
+   bool ok = out.flush() && out.getStatus() == Stream::Ok;
+   out.close();
+   return ok;
+}
+
+namespace
+{
+S32 compareFieldNames(const AbstractClassRep::Field *const *a, const AbstractClassRep::Field *const *b)
+{
+   return dStricmp((*a)->pFieldname, (*b)->pFieldname);
+}
+
+S32 compareEntryNames(Namespace::Entry *const *a, Namespace::Entry *const *b)
+{
+   return dStricmp((*a)->mFunctionName, (*b)->mFunctionName);
+}
+} // namespace
+
+void SimObject::dump()
+{
+   Con::printf("Member Fields:");
+   if (getClassRep())
+   {
+      const AbstractClassRep::FieldList &list = getClassRep()->mFieldList;
+      Vector<const AbstractClassRep::Field *> sorted;
+      for (U32 i = 0; i < list.size(); i++)
+         sorted.push_back(&list[i]);
+      sorted.sort(compareFieldNames);
+      for (U32 i = 0; i < sorted.size(); i++)
+      {
+         const AbstractClassRep::Field &f = *sorted[i];
+         if (f.type == NoStorageType)
+            continue;
+         for (S32 j = 0; j < f.elementCount; j++)
+         {
+            const char *value = Con::getData(S32(f.type), reinterpret_cast<U8 *>(this) + f.offset, j, f.table, f.flag);
+            if (!value || !*value)
+               continue;
+            char *line = SimText::buildFieldText(f.pFieldname, f.elementCount == 1 ? -1 : j, value);
+            Con::printf("%s\"", line);
+            dFree(line);
+         }
+      }
+   }
+
+   Con::printf("Tagged Fields:");
+   if (mFieldDictionary)
+      mFieldDictionary->printFields(this);
+
+   Con::printf("Methods:");
+   if (mNameSpace)
+   {
+      Vector<Namespace::Entry *> entries;
+      mNameSpace->getEntryList(&entries);
+      entries.sort(compareEntryNames);
+      for (U32 i = 0; i < entries.size(); i++)
+         Con::printf("  %s() - %s", entries[i]->mFunctionName, entries[i]->mUsage ? entries[i]->mUsage : "");
+   }
+}
+
+//-----------------------------------------------------------------------------
+// Console functions and methods
+//-----------------------------------------------------------------------------
+
+static S32 cnameToID(SimObject *, S32, const char *argv[])
+{
+   SimObject *obj = Sim::findObject(argv[1]);
+   return obj ? S32(obj->getId()) : -1;
+}
+static ConsoleConstructor gnameToIDobj(nullptr, "nameToID", cnameToID, "nameToID(object)", 2, 2);
+
+static bool cisObject(SimObject *, S32, const char *argv[])
+{
+   if (!dStrcmp(argv[1], "0") || !dStrcmp(argv[1], ""))
+      return false;
+   return Sim::findObject(argv[1]) != nullptr;
+}
+static ConsoleConstructor gisObjectobj(nullptr, "isObject", cisObject, "isObject(object)", 2, 2);
+
+static bool cSimObjectsave(SimObject *obj, S32 argc, const char *argv[])
+{
+   bool selectedOnly = argc > 3 && dAtob(argv[3]);
+   return obj->save(argv[2], selectedOnly);
+}
+static ConsoleConstructor gSimObjectsaveobj("SimObject", "save", cSimObjectsave, "obj.save(fileName, <selectedOnly>)", 3, 4);
+
+static void cSimObjectsetName(SimObject *obj, S32, const char *argv[])
+{
+   obj->assignName(argv[2]);
+}
+static ConsoleConstructor gSimObjectsetNameobj("SimObject", "setName", cSimObjectsetName, "obj.setName(newName)", 3, 3);
+
+static const char *cSimObjectgetName(SimObject *obj, S32, const char **)
+{
+   const char *name = obj->getName();
+   return name ? name : "";
+}
+static ConsoleConstructor gSimObjectgetNameobj("SimObject", "getName", cSimObjectgetName, "obj.getName()", 2, 2);
+
+static const char *cSimObjectgetClassName(SimObject *obj, S32, const char **)
+{
+   return obj->getClassName();
+}
+static ConsoleConstructor gSimObjectgetClassNameobj("SimObject", "getClassName", cSimObjectgetClassName, "obj.getClassName()", 2, 2);
+
+static S32 cSimObjectgetId(SimObject *obj, S32, const char **)
+{
+   return S32(obj->getId());
+}
+static ConsoleConstructor gSimObjectgetIdobj("SimObject", "getId", cSimObjectgetId, "obj.getId()", 2, 2);
+
+static S32 cSimObjectgetGroup(SimObject *obj, S32, const char **)
+{
+   SimGroup *grp = obj->getGroup();
+   return grp ? S32(grp->getId()) : -1;
+}
+static ConsoleConstructor gSimObjectgetGroupobj("SimObject", "getGroup", cSimObjectgetGroup, "obj.getGroup()", 2, 2);
+
+static void cSimObjectdelete(SimObject *obj, S32, const char **)
+{
+   obj->deleteObject();
+}
+static ConsoleConstructor gSimObjectdeleteobj("SimObject", "delete", cSimObjectdelete, "obj.delete()", 2, 2);
+
+static void cSimObjectdump(SimObject *obj, S32, const char **)
+{
+   obj->dump();
+}
+static ConsoleConstructor gSimObjectdumpobj("SimObject", "dump", cSimObjectdump, "obj.dump()", 2, 2);
+
+static S32 cSimObjectgetType(SimObject *obj, S32, const char **)
+{
+   return S32(obj->getType());
+}
+static ConsoleConstructor gSimObjectgetTypeobj("SimObject", "getType", cSimObjectgetType, "obj.getType()", 2, 2);

@@ -1,0 +1,333 @@
+//-----------------------------------------------------------------------------
+// SimObjectList, SimSet, SimSetIterator, and the set's console methods.
+//-----------------------------------------------------------------------------
+#include "console/simSet.h"
+#include "console/simManager.h"
+#include "console/simText.h"
+#include "core/stream.h"
+
+IMPLEMENT_CONOBJECT(SimSet);
+
+//-----------------------------------------------------------------------------
+// SimObjectList
+//-----------------------------------------------------------------------------
+
+void SimObjectList::pushBack(SimObject *obj)
+{
+   if (find_next(obj) == -1)
+      push_back(obj);
+}
+
+void SimObjectList::pushBackForce(SimObject *obj)
+{
+   S32 at = find_next(obj);
+   if (at != -1)
+      erase(U32(at));
+   push_back(obj);
+}
+
+void SimObjectList::pushFront(SimObject *obj)
+{
+   if (find_next(obj) == -1)
+      push_front(obj);
+}
+
+void SimObjectList::remove(SimObject *obj)
+{
+   S32 at = find_next(obj);
+   if (at != -1)
+      erase_fast(U32(at));
+}
+
+void SimObjectList::removeStable(SimObject *obj)
+{
+   S32 at = find_next(obj);
+   if (at != -1)
+      erase(U32(at));
+}
+
+S32 SimObjectList::compareId(SimObject *const *a, SimObject *const *b)
+{
+   // Compared rather than subtracted: ids above 0x7FFFFFFF (the root group)
+   // would make a difference change sign.
+   U32 ia = (*a)->getId(), ib = (*b)->getId();
+   return ia < ib ? -1 : (ia > ib ? 1 : 0);
+}
+
+void SimObjectList::sortId()
+{
+   sort(compareId);
+}
+
+//-----------------------------------------------------------------------------
+// SimSet
+//-----------------------------------------------------------------------------
+
+void SimSet::addObject(SimObject *obj)
+{
+   if (objectList.contains(obj))
+      return;
+   objectList.push_back(obj);
+   deleteNotify(obj);
+}
+
+void SimSet::removeObject(SimObject *obj)
+{
+   objectList.remove(obj);
+   clearNotify(obj);
+}
+
+void SimSet::pushObject(SimObject *obj)
+{
+   // A member that is moved keeps its single watch.
+   bool present = objectList.contains(obj);
+   objectList.pushBackForce(obj);
+   if (!present)
+      deleteNotify(obj);
+}
+
+void SimSet::popObject()
+{
+   if (objectList.empty())
+      return;
+   removeObject(objectList.last());
+}
+
+bool SimSet::reOrder(SimObject *obj, SimObject *target)
+{
+   S32 from = objectList.find_next(obj);
+   if (from == -1)
+      return false;
+   if (obj == target)
+      return true;
+
+   if (!target)
+   {
+      if (U32(from) != objectList.size() - 1)
+      {
+         objectList.erase(U32(from));
+         objectList.push_back(obj);
+      }
+      return true;
+   }
+
+   if (objectList.find_next(target) == -1)
+      return false;
+   objectList.erase(U32(from));
+   objectList.insert(U32(objectList.find_next(target)), obj);
+   return true;
+}
+
+void SimSet::onRemove()
+{
+   objectList.sortId();
+   for (S32 i = S32(objectList.size()) - 1; i >= 0; i--)
+      clearNotify(objectList[i]);
+   Parent::onRemove();
+}
+
+void SimSet::onDeleteNotify(SimObject *obj)
+{
+   removeObject(obj);
+   Parent::onDeleteNotify(obj);
+}
+
+SimObject *SimSet::findObject(const char *path)
+{
+   const char *rest = nullptr;
+   StringTableEntry name = Sim::lookupPathSegment(path, &rest);
+   if (!name)
+      return nullptr;
+   for (U32 i = 0; i < objectList.size(); i++)
+      if (objectList[i]->getName() == name)
+         return rest ? objectList[i]->findObject(rest) : objectList[i];
+   return nullptr;
+}
+
+void SimSet::write(Stream &stream, U32 tabStop, U32 flags)
+{
+   if ((flags & 1) && !isSelected())
+   {
+      for (U32 i = 0; i < objectList.size(); i++)
+         objectList[i]->write(stream, tabStop, flags);
+      return;
+   }
+
+   SimText::writeObjectHead(stream, tabStop, getClassName(), getName());
+   writeFields(stream, tabStop + 1);
+   if (objectList.size())
+   {
+      SimText::writeText(stream, "\r\n");
+      for (U32 i = 0; i < objectList.size(); i++)
+         objectList[i]->write(stream, tabStop + 1, flags);
+   }
+   SimText::writeObjectTail(stream, tabStop);
+}
+
+//-----------------------------------------------------------------------------
+// SimSetIterator
+//-----------------------------------------------------------------------------
+
+SimSetIterator::SimSetIterator(SimSet *set)
+{
+   if (set && !set->empty())
+      stack.push_back({ set, set->begin() });
+}
+
+SimObject *SimSetIterator::operator*()
+{
+   return stack.empty() ? nullptr : *stack.last().itr;
+}
+
+SimObject *SimSetIterator::operator++()
+{
+   if (stack.empty())
+      return nullptr;
+
+   SimSet *set = dynamic_cast<SimSet *>(*stack.last().itr);
+   if (set && !set->empty())
+   {
+      stack.push_back({ set, set->begin() });
+      return *set->begin();
+   }
+
+   while (++stack.last().itr == stack.last().set->end())
+   {
+      stack.pop_back();
+      if (stack.empty())
+         return nullptr;
+   }
+   return *stack.last().itr;
+}
+
+//-----------------------------------------------------------------------------
+// Console methods
+//-----------------------------------------------------------------------------
+
+namespace
+{
+// The object a set method runs on; null when the namespace reached a
+// non-set object.
+SimSet *asSet(SimObject *obj)
+{
+   return dynamic_cast<SimSet *>(obj);
+}
+
+// An object scripts may see: found and not a network ghost.
+SimObject *findVisible(const char *name)
+{
+   SimObject *obj = Sim::findObject(name);
+   return (obj && !obj->isClientGhost()) ? obj : nullptr;
+}
+} // namespace
+
+static void cSimSetlistObjects(SimObject *obj, S32, const char **)
+{
+   SimSet *set = asSet(obj);
+   if (!set)
+      return;
+   for (SimSet::iterator i = set->begin(); i != set->end(); i++)
+   {
+      SimObject *member = *i;
+      if (member->isClientGhost())
+         continue;
+      const char *marker = dynamic_cast<SimSet *>(member) ? "(g)" : "";
+      if (member->getName())
+         Con::printf("   %d,\"%s\": %s %s", S32(member->getId()), member->getName(), member->getClassName(), marker);
+      else
+         Con::printf("   %d: %s %s", S32(member->getId()), member->getClassName(), marker);
+   }
+}
+static ConsoleConstructor gSimSetlistObjectsobj("SimSet", "listObjects", cSimSetlistObjects, "set.listObjects();", 2, 2);
+
+static void cSimSetadd(SimObject *obj, S32 argc, const char *argv[])
+{
+   SimSet *set = asSet(obj);
+   if (!set)
+      return;
+   for (S32 i = 2; i < argc; i++)
+   {
+      SimObject *member = findVisible(argv[i]);
+      if (member)
+         set->addObject(member);
+      else
+         Con::printf("Set::add: Object \"%s\" doesn't exist", argv[i]);
+   }
+}
+static ConsoleConstructor gSimSetaddobj("SimSet", "add", cSimSetadd, "set.add(obj1,...)", 3, 0);
+
+static void cSimSetremove(SimObject *obj, S32 argc, const char *argv[])
+{
+   SimSet *set = asSet(obj);
+   if (!set)
+      return;
+   for (S32 i = 2; i < argc; i++)
+   {
+      SimObject *member = findVisible(argv[i]);
+      if (member && set->isMember(member))
+         set->removeObject(member);
+      else
+         Con::printf("Set::remove: Object \"%s\" does not exist in set", argv[i]);
+   }
+}
+static ConsoleConstructor gSimSetremoveobj("SimSet", "remove", cSimSetremove, "set.remove(obj1,...)", 3, 0);
+
+static void cSimSetclear(SimObject *obj, S32, const char **)
+{
+   SimSet *set = asSet(obj);
+   while (set && !set->empty())
+      set->removeObject(set->first());
+}
+static ConsoleConstructor gSimSetclearobj("SimSet", "clear", cSimSetclear, "set.clear()", 2, 2);
+
+static S32 cSimSetgetCount(SimObject *obj, S32, const char **)
+{
+   SimSet *set = asSet(obj);
+   return set ? S32(set->size()) : 0;
+}
+static ConsoleConstructor gSimSetgetCountobj("SimSet", "getCount", cSimSetgetCount, "set.getCount()", 2, 2);
+
+static S32 cSimSetgetObject(SimObject *obj, S32, const char *argv[])
+{
+   SimSet *set = asSet(obj);
+   S32 index = dAtoi(argv[2]);
+   if (!set || index < 0 || index >= S32(set->size()))
+   {
+      Con::printf("Set::getObject index out of range.");
+      return -1;
+   }
+   SimObject *member = set->at(U32(index));
+   return member->isClientGhost() ? -1 : S32(member->getId());
+}
+static ConsoleConstructor gSimSetgetObjectobj("SimSet", "getObject", cSimSetgetObject, "set.getObject(objIndex)", 3, 3);
+
+static bool cSimSetisMember(SimObject *obj, S32, const char *argv[])
+{
+   SimSet *set = asSet(obj);
+   SimObject *member = findVisible(argv[2]);
+   if (!member)
+   {
+      Con::printf("SimSet::isMember: %s is not an object.", argv[2]);
+      return false;
+   }
+   return set && set->isMember(member);
+}
+static ConsoleConstructor gSimSetisMemberobj("SimSet", "isMember", cSimSetisMember, "set.isMember(object)", 3, 3);
+
+static void cSimSetbringToFront(SimObject *obj, S32, const char *argv[])
+{
+   SimSet *set = asSet(obj);
+   SimObject *member = Sim::findObject(argv[2]);
+   if (set && member && !set->empty())
+      set->reOrder(member, set->first());
+}
+static ConsoleConstructor gSimSetbringToFrontobj("SimSet", "bringToFront", cSimSetbringToFront, "set.bringToFront(object)", 3, 3);
+
+static void cSimSetpushToBack(SimObject *obj, S32, const char *argv[])
+{
+   SimSet *set = asSet(obj);
+   SimObject *member = Sim::findObject(argv[2]);
+   if (set && member)
+      set->reOrder(member, nullptr);
+}
+static ConsoleConstructor gSimSetpushToBackobj("SimSet", "pushToBack", cSimSetpushToBack, "set.pushToBack(object)", 3, 3);

@@ -1,0 +1,79 @@
+//-----------------------------------------------------------------------------
+// SimSet: an ordered list of objects that watches its members, so a member
+// that leaves the simulation leaves the set by itself. SimObjectList is the
+// list; SimSetIterator walks a set and every set nested in it.
+//-----------------------------------------------------------------------------
+#ifndef _EF_SIMSET_H_
+#define _EF_SIMSET_H_
+
+#include "console/simObject.h"
+#include "core/tVector.h"
+
+/// A list of object pointers; removal moves the last element into the hole.
+class SimObjectList : public Vector<SimObject *>
+{
+   static S32 compareId(SimObject *const *a, SimObject *const *b);
+
+ public:
+   void pushBack(SimObject *obj);        // append unless present
+   void pushBackForce(SimObject *obj);   // move to the end, appending if absent
+   void pushFront(SimObject *obj);       // insert at the front unless present
+   void remove(SimObject *obj);          // order not kept
+   void removeStable(SimObject *obj);    // order kept
+   void sortId();                        // ascending id
+};
+
+class SimSet : public SimObject
+{
+   typedef SimObject Parent;
+
+ protected:
+   SimObjectList objectList;
+
+ public:
+   typedef SimObjectList::iterator iterator;
+
+   DECLARE_CONOBJECT(SimSet);
+
+   //--- list operations
+   virtual void addObject(SimObject *obj);     // append (no duplicate) and watch it
+   virtual void removeObject(SimObject *obj);  // drop and stop watching
+   virtual void pushObject(SimObject *obj);    // move or append to the end and watch it
+   virtual void popObject();                   // remove the last member
+
+   bool reOrder(SimObject *obj, SimObject *target = nullptr);  // obj before target (null: to the end)
+
+   iterator   begin()           { return objectList.begin(); }
+   iterator   end()             { return objectList.end(); }
+   SimObject *first()           { return objectList.first(); }
+   SimObject *last()            { return objectList.last(); }
+   SimObject *at(U32 i)         { return objectList[i]; }
+   U32        size() const      { return objectList.size(); }
+   bool       empty() const     { return objectList.empty(); }
+   bool       isMember(SimObject *obj) { return objectList.contains(obj); }
+
+   //--- SimObject
+   void       onRemove() override;                      // stop watching every member
+   void       onDeleteNotify(SimObject *obj) override;  // a member left: drop it
+   SimObject *findObject(const char *name) override;    // member by name, then down the path
+   void       write(Stream &stream, U32 tabStop, U32 flags = 0) override;  // the set and its members
+};
+
+/// Pre-order walk over a set and every set nested in it: a set is visited
+/// before its members, members in list order.
+class SimSetIterator
+{
+   struct Entry
+   {
+      SimSet           *set;
+      SimSet::iterator  itr;
+   };
+   Vector<Entry> stack;
+
+ public:
+   SimSetIterator(SimSet *set);
+   SimObject *operator++();              // the next object, or null at the end
+   SimObject *operator*();               // the current object, or null at the end
+};
+
+#endif // _EF_SIMSET_H_

@@ -1,0 +1,173 @@
+//-----------------------------------------------------------------------------
+// The clock and the event queue: ordering, cancellation, destination
+// deletion, and scheduled console calls.
+//-----------------------------------------------------------------------------
+#include "simFixture.h"
+
+namespace
+{
+
+/// Appends its tag to a shared log when it falls due.
+struct TagEvent : public SimEvent
+{
+   std::vector<std::string> *log;
+   std::string               tag;
+   TagEvent(std::vector<std::string> *l, std::string t) : log(l), tag(std::move(t)) {}
+   void process(SimObject *) override { log->push_back(tag + "@" + std::to_string(Sim::getCurrentTime())); }
+};
+
+/// Posts a follow-up event while being processed.
+struct ChainEvent : public SimEvent
+{
+   std::vector<std::string> *log;
+   U32                       nextAt;
+   ChainEvent(std::vector<std::string> *l, U32 n) : log(l), nextAt(n) {}
+   void process(SimObject *obj) override
+   {
+      log->push_back("chain@" + std::to_string(Sim::getCurrentTime()));
+      Sim::postEvent(obj, new TagEvent(log, "follow"), nextAt);
+   }
+};
+
+struct EventTest : public SimTest
+{
+   std::vector<std::string> log;
+   void SetUp() override
+   {
+      SimTest::SetUp();
+      Sim::gCurrentTime = 0;
+   }
+   U32 post(SimObject *obj, const char *tag, U32 time)
+   {
+      return Sim::postEvent(obj, new TagEvent(&log, tag), time);
+   }
+};
+
+TEST_F(EventTest, DeliveredInTimeOrderWithTiesInPostingOrder)
+{
+   SimObject *obj = make();
+   post(obj, "b1", 20);
+   post(obj, "c", 30);
+   post(obj, "b2", 20);
+   post(obj, "a", 10);      // earlier than everything queued: goes to the front
+   Sim::postEvent(obj, new ChainEvent(&log, 25), 15);
+   Sim::postEvent(obj, new ChainEvent(&log, 99), 26);
+
+   Sim::advanceClock(5);
+   EXPECT_TRUE(log.empty());
+   EXPECT_EQ(Sim::getCurrentTime(), 5u);
+
+   Sim::advanceClock(30);
+   EXPECT_EQ(log, (std::vector<std::string>{ "a@10", "chain@15", "b1@20", "b2@20", "follow@25", "chain@26", "c@30" }));
+   EXPECT_EQ(Sim::getCurrentTime(), 30u);
+   EXPECT_EQ(Sim::getTargetTime(), 30u);
+   log.clear();
+   Sim::advanceClock(100);
+   EXPECT_EQ(log, std::vector<std::string>{ "follow@99" });
+   obj->deleteObject();
+}
+
+TEST_F(EventTest, CancelPendingAndDestinationDeletion)
+{
+   SimObject *keep = make();
+   SimObject *doomed = make();
+   U32 k1 = post(keep, "k1", 10);
+   U32 k2 = post(keep, "k2", 20);
+   U32 d1 = post(doomed, "d1", 10);
+   U32 d2 = post(doomed, "d2", 30);
+   EXPECT_EQ(k2, k1 + 1);
+   EXPECT_EQ(Sim::postEvent(nullptr, new TagEvent(&log, "nobody"), 5), 0u);
+
+   EXPECT_TRUE(Sim::isEventPending(k2));
+   Sim::cancelEvent(k2);
+   EXPECT_FALSE(Sim::isEventPending(k2));
+   Sim::cancelEvent(k2);         // already gone: nothing
+   Sim::cancelEvent(123456);     // never issued: nothing
+
+   doomed->deleteObject();
+   EXPECT_FALSE(Sim::isEventPending(d1));
+   EXPECT_FALSE(Sim::isEventPending(d2));
+   EXPECT_TRUE(Sim::isEventPending(k1));
+
+   Sim::advanceClock(100);
+   EXPECT_EQ(log, std::vector<std::string>{ "k1@10" });
+   EXPECT_FALSE(Sim::isEventPending(k1));
+   keep->deleteObject();
+}
+
+TEST_F(EventTest, StopManagerDropsQueuedEvents)
+{
+   SimObject *obj = make();
+   Sim::getRootGroup()->addObject(obj);
+   U32 seq = post(obj, "never", 10);
+   Sim::stopManager();
+   EXPECT_FALSE(Sim::isEventPending(seq));
+   Sim::startManager();
+   Sim::advanceClock(20);
+   EXPECT_TRUE(log.empty());
+}
+
+//-----------------------------------------------------------------------------
+// Scheduled console calls
+//-----------------------------------------------------------------------------
+
+std::vector<std::string> gCalls;
+
+void crecordCall(SimObject *obj, S32 argc, const char *argv[])
+{
+   std::string line = obj ? "obj" + std::string(obj->getIdString()) : "global";
+   for (S32 i = 0; i < argc; i++)
+      line += std::string(" ") + argv[i];
+   gCalls.push_back(line);
+}
+
+TEST_F(EventTest, ConsoleEventCopiesItsArguments)
+{
+   std::string a = "first", b = "second";
+   const char *argv[] = { a.c_str(), b.c_str(), "" };
+   SimConsoleEvent evt(3, argv, true);
+   a = "changed";
+   EXPECT_EQ(evt.getArgc(), 3);
+   EXPECT_STREQ(evt.getArgv(0), "first");
+   EXPECT_STREQ(evt.getArgv(1), "second");
+   EXPECT_STREQ(evt.getArgv(2), "");
+   EXPECT_TRUE(evt.isOnObject());
+}
+
+TEST_F(EventTest, ScheduleGlobalAndMethodCalls)
+{
+   Con::addCommand("simTestRecord", crecordCall, "simTestRecord(...)", 1, 0);
+   Con::addCommand("SimObject", "simTestRecord", crecordCall, "obj.simTestRecord(...)", 2, 0);
+   gCalls.clear();
+   SimObject *obj = make<SimObject>("Sched");
+   std::string id = obj->getIdString();
+
+   std::string s1 = call({ "schedule", "2.9", "Sched", "simTestRecord", "x", "y" });
+   std::string s2 = call({ "schedule", "5", "0", "simTestRecord", "root" });
+   EXPECT_EQ(call({ "schedule", "5", "nobodyHere", "simTestRecord" }), "0");
+   std::string s3 = call({ "schedule", "3", "simTestRecord", "m" }, obj);
+   std::string s4 = call({ "schedule", "4", "simTestRecord", "cancelled" }, obj);
+   EXPECT_EQ(call({ "isEventPending", s4 }), "1");
+   call({ "cancel", s4 });
+   EXPECT_EQ(call({ "isEventPending", s4 }), "0");
+
+   // The root-group event lives as long as the root; the others die with
+   // their object.
+   Sim::advanceClock(2);
+   EXPECT_EQ(gCalls, std::vector<std::string>{ "global simTestRecord x y" });
+   Sim::advanceClock(3);
+   ASSERT_EQ(gCalls.size(), 2u);
+   EXPECT_EQ(gCalls[1], "obj" + id + " simTestRecord " + id + " m");
+   Sim::advanceClock(5);
+   ASSERT_EQ(gCalls.size(), 3u);
+   EXPECT_EQ(gCalls[2], "global simTestRecord root");
+   EXPECT_NE(s1, "0");
+   EXPECT_NE(s2, "0");
+   EXPECT_NE(s3, "0");
+
+   std::string s5 = call({ "schedule", "10", "simTestRecord", "late" }, obj);
+   obj->deleteObject();
+   EXPECT_EQ(call({ "isEventPending", s5 }), "0");
+}
+
+} // namespace

@@ -1,0 +1,456 @@
+//-----------------------------------------------------------------------------
+// Sim objects: registration, naming, deletion with watchers and references,
+// fields, saving as text, and the object console methods.
+//-----------------------------------------------------------------------------
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include "simFixture.h"
+#include "console/scriptObject.h"
+#include "console/consoleInternal.h"
+#include "core/fileStream.h"
+
+IMPLEMENT_CONOBJECT(SimTestThing);
+IMPLEMENT_CONOBJECT(SimTestWatcher);
+IMPLEMENT_CONOBJECT(SimTestRefuser);
+
+namespace
+{
+
+StringTableEntry ste(const char *s)
+{
+   return StringTable->insert(s, false);
+}
+
+std::string readFile(const std::string &path)
+{
+   std::ifstream in(path, std::ios::binary);
+   std::stringstream ss;
+   ss << in.rdbuf();
+   return ss.str();
+}
+
+void writeFile(const std::string &path, const std::string &text)
+{
+   std::ofstream out(path, std::ios::binary);
+   out << text;
+}
+
+std::string tempPath(const char *name)
+{
+   return std::string(EF_BINARY_DIR) + "/simtest_" + name;
+}
+
+//-----------------------------------------------------------------------------
+// Lifecycle
+//-----------------------------------------------------------------------------
+
+TEST_F(SimTest, RegistrationGivesIdsAndFlagsAndUnregistrationUndoesThem)
+{
+   SimObject *a = make();
+   SimObject *b = make();
+   EXPECT_EQ(b->getId(), a->getId() + 1);
+   EXPECT_TRUE(a->isProperlyAdded());
+   EXPECT_EQ(Sim::findObject(a->getId()), a);
+   EXPECT_EQ(a->getNamespace(), SimObject::getStaticClassRep()->getNameSpace());
+
+   SimObject *fixed = make<SimObject>(nullptr, 5);
+   EXPECT_EQ(fixed->getId(), 5u);
+   EXPECT_EQ(Sim::findObject("5"), fixed);
+
+   a->unregisterObject();
+   EXPECT_FALSE(a->isProperlyAdded());
+   EXPECT_TRUE(a->isRemoved());
+   EXPECT_EQ(Sim::findObject(a->getId()), nullptr);
+
+   // An unregistered object can come back and keeps its id.
+   SimObjectId id = a->getId();
+   EXPECT_TRUE(a->registerObject());
+   EXPECT_EQ(a->getId(), id);
+   EXPECT_FALSE(a->isRemoved());
+   a->deleteObject();
+   b->deleteObject();
+   fixed->deleteObject();
+}
+
+TEST_F(SimTest, RefusedAddUndoesTheRegistration)
+{
+   SimTestRefuser *r = new SimTestRefuser;
+   r->assignName("refused");
+   EXPECT_FALSE(r->registerObject());
+   EXPECT_EQ(Sim::findObject(r->getId()), nullptr);
+   EXPECT_EQ(Sim::findObject("refused"), nullptr);
+   EXPECT_FALSE(r->isProperlyAdded());
+   delete r;
+}
+
+TEST_F(SimTest, NamesAreCaseInsensitiveWholeAndFollowRenames)
+{
+   SimObject *obj = make<SimObject>("Alpha");
+   EXPECT_EQ(Sim::findObject("alpha"), obj);
+   EXPECT_EQ(Sim::findObject("ALPHA"), obj);
+
+   // Only whole names match, also where a prefix was interned.
+   SimObject *abc = make<SimObject>("abc");
+   EXPECT_EQ(Sim::findObject("ab"), nullptr);
+   ste("ab");
+   EXPECT_EQ(Sim::findObject("ab"), nullptr);
+   EXPECT_EQ(Sim::findObject("ab/x"), nullptr);
+   EXPECT_EQ(Sim::findObject("abcd"), nullptr);
+
+   obj->assignName("Beta");
+   EXPECT_EQ(Sim::findObject("Alpha"), nullptr);
+   EXPECT_EQ(Sim::findObject("beta"), obj);
+   obj->assignName("");
+   EXPECT_EQ(obj->getName(), nullptr);
+   EXPECT_EQ(Sim::findObject("Beta"), nullptr);
+
+   // Duplicates coexist; the most recently linked one is found.
+   SimObject *first = make<SimObject>("dup");
+   SimObject *second = make<SimObject>("dup");
+   EXPECT_EQ(Sim::findObject("dup"), second);
+   second->deleteObject();
+   EXPECT_EQ(Sim::findObject("dup"), first);
+
+   // A name never interned is not found, not even from the root.
+   EXPECT_EQ(Sim::findObject("neverInternedName93"), nullptr);
+   EXPECT_EQ(Sim::findObject("/neverInternedName93"), nullptr);
+
+   first->deleteObject();
+   abc->deleteObject();
+   obj->deleteObject();
+}
+
+TEST_F(SimTest, DeletionNotifiesWatchersAndNullsReferences)
+{
+   SimTestWatcher *w1 = make<SimTestWatcher>();
+   SimTestWatcher *w2 = make<SimTestWatcher>();
+   SimObject *target = make();
+   SimObjectId targetId = target->getId();
+
+   w1->deleteNotify(target);
+   w2->deleteNotify(target);
+   w2->clearNotify(target);          // withdrawn: w2 hears nothing
+
+   SimObjectPtr<SimObject> ptr(target);
+   SimObjectPtr<SimObject> copy(ptr);
+   SimObjectPtr<SimObject> cleared(target);
+   cleared = nullptr;
+   EXPECT_EQ(ptr.getObject(), target);
+
+   target->deleteObject();
+   EXPECT_TRUE(ptr.isNull());
+   EXPECT_TRUE(copy.isNull());
+   EXPECT_EQ(w1->heard, std::vector<SimObjectId>{ targetId });
+   EXPECT_TRUE(w2->heard.empty());
+
+   // A watcher that goes first leaves nothing behind in its target.
+   SimObject *other = make();
+   w1->deleteNotify(other);
+   w1->deleteObject();
+   other->deleteObject();   // must not call the destroyed watcher
+   w2->deleteObject();
+}
+
+TEST_F(SimTest, NotificationRecordsAreReused)
+{
+   SimObject *a = make();
+   SimObject *b = make();
+   a->deleteNotify(b);
+   a->clearNotify(b);
+   U32 pooled = SimObject::getNotifyPoolCount();
+   for (int i = 0; i < 100; i++)
+   {
+      a->deleteNotify(b);
+      a->clearNotify(b);
+   }
+   EXPECT_EQ(SimObject::getNotifyPoolCount(), pooled);
+   a->deleteObject();
+   b->deleteObject();
+}
+
+TEST_F(SimTest, DeletingAnObjectInTwoSetsAndAGroupRemovesItFromAll)
+{
+   SimSet *s1 = make<SimSet>();
+   SimSet *s2 = make<SimSet>();
+   SimGroup *g = make<SimGroup>();
+   SimObject *obj = make<SimObject>("member");
+   s1->addObject(obj);
+   s2->addObject(obj);
+   g->addObject(obj);
+   EXPECT_EQ(obj->getGroup(), g);
+   EXPECT_EQ(g->findObject("member"), obj);
+
+   obj->deleteObject();
+   EXPECT_EQ(s1->size(), 0u);
+   EXPECT_EQ(s2->size(), 0u);
+   EXPECT_EQ(g->size(), 0u);
+   EXPECT_EQ(g->findObject("member"), nullptr);
+   s1->deleteObject();
+   s2->deleteObject();
+   g->deleteObject();
+}
+
+TEST_F(SimTest, WrongClassLookupsFailCleanly)
+{
+   // A plain object that took a name callers expect to be a group.
+   SimObject *impostor = make<SimObject>("MissionGroup");
+   SimGroup *grp = reinterpret_cast<SimGroup *>(1);
+   EXPECT_FALSE(Sim::findObject("MissionGroup", grp));
+   EXPECT_EQ(grp, nullptr);
+   SimObject *any = nullptr;
+   EXPECT_TRUE(Sim::findObject("MissionGroup", any));
+   EXPECT_EQ(any, impostor);
+   SimGroup *root = nullptr;
+   EXPECT_TRUE(Sim::findObject(SimObjectId(Sim::RootGroupId), root));
+   impostor->deleteObject();
+}
+
+//-----------------------------------------------------------------------------
+// Fields
+//-----------------------------------------------------------------------------
+
+TEST_F(SimTest, DynamicFieldsSetReplaceDeleteAndIndex)
+{
+   SimObject *obj = make();
+   EXPECT_EQ(obj->getFieldDictionary(), nullptr);
+   EXPECT_STREQ(obj->getDataField(ste("foo"), nullptr), "");
+
+   obj->setDataField(ste("foo"), nullptr, "one");
+   obj->setDataField(ste("foo"), nullptr, "two");
+   EXPECT_STREQ(obj->getDataField(ste("FOO"), nullptr), "two");
+
+   obj->setDataField(ste("foo"), "2", "indexed");
+   EXPECT_STREQ(obj->getDataField(ste("foo2"), nullptr), "indexed");
+   EXPECT_STREQ(obj->getDataField(ste("foo"), "2"), "indexed");
+
+   obj->setDataField(ste("foo"), nullptr, "");
+   EXPECT_STREQ(obj->getDataField(ste("foo"), nullptr), "");
+   EXPECT_STREQ(obj->getDataField(ste("foo2"), nullptr), "indexed");
+
+   EXPECT_FALSE(obj->isHidden());
+   obj->setDataField(ste("hidden"), nullptr, "true");
+   EXPECT_TRUE(obj->isHidden());
+
+   // A very long index is cut, never overrun.
+   std::string longIndex(600, '7');
+   obj->setDataField(ste("f"), longIndex.c_str(), "long");
+   EXPECT_STREQ(obj->getDataField(ste("f"), longIndex.c_str()), "long");
+   obj->deleteObject();
+}
+
+TEST_F(SimTest, PersistentFieldsNeedTheStaticFlagAndRespectBounds)
+{
+   SimTestThing *t = make<SimTestThing>();
+   // Without ModStaticFields the name goes to a dynamic field.
+   t->setDataField(ste("count"), nullptr, "7");
+   EXPECT_EQ(t->mCount, 0);
+   EXPECT_STREQ(t->getDataField(ste("count"), nullptr), "7");
+
+   t->setModStaticFields(true);
+   t->setDataField(ste("count"), nullptr, "42");
+   EXPECT_EQ(t->mCount, 42);
+   EXPECT_STREQ(t->getDataField(ste("Count"), nullptr), "42");
+   EXPECT_EQ(t->mModified, 1);
+
+   t->setDataField(ste("arr"), "1", "5");
+   t->setDataField(ste("arr"), "3", "9");     // out of range: ignored but still reported
+   t->setDataField(ste("arr"), "-1", "9");
+   EXPECT_EQ(t->mArr[1], 5);
+   EXPECT_EQ(t->mArr[0], 0);
+   EXPECT_EQ(t->mArr[2], 0);
+   EXPECT_EQ(t->mModified, 4);
+   EXPECT_STREQ(t->getDataField(ste("arr"), "1"), "5");
+   EXPECT_STREQ(t->getDataField(ste("arr"), "3"), "");
+   EXPECT_STREQ(t->getDataField(ste("arr"), nullptr), "") << "a multi-element field needs an index";
+   t->deleteObject();
+}
+
+TEST_F(SimTest, AssignFieldsFromCopiesPersistentOfTheSameClassAndAllDynamic)
+{
+   SimTestThing *parent = make<SimTestThing>();
+   parent->setModStaticFields(true);
+   parent->setDataField(ste("count"), nullptr, "3");
+   parent->setDataField(ste("label"), nullptr, "hello");
+   parent->setDataField(ste("extra"), nullptr, "x");
+
+   SimTestThing *child = make<SimTestThing>();
+   child->assignFieldsFrom(parent);
+   EXPECT_EQ(child->mCount, 3);
+   EXPECT_STREQ(child->mLabel, "hello");
+   EXPECT_STREQ(child->getDataField(ste("extra"), nullptr), "x");
+
+   SimObject *plain = make();
+   plain->assignFieldsFrom(parent);
+   EXPECT_STREQ(plain->getDataField(ste("extra"), nullptr), "x");
+   EXPECT_STREQ(plain->getDataField(ste("count"), nullptr), "");
+   parent->deleteObject();
+   child->deleteObject();
+   plain->deleteObject();
+}
+
+//-----------------------------------------------------------------------------
+// Saving as text
+//-----------------------------------------------------------------------------
+
+std::string writeToText(SimObject *obj, U32 flags = 0)
+{
+   std::string path = tempPath("write.txt");
+   {
+      FileStream fs;
+      EXPECT_TRUE(fs.open(path.c_str(), FileStream::Write));
+      obj->write(fs, 0, flags);
+   }
+   return readFile(path);
+}
+
+TEST_F(SimTest, WriteProducesNestedScriptWithEscapedValues)
+{
+   SimGroup *grp = make<SimGroup>("SimOuterGrp");
+   SimTestThing *t = make<SimTestThing>("SimInnerThing");
+   t->setModStaticFields(true);
+   t->setDataField(ste("count"), nullptr, "12");
+   t->setDataField(ste("arr"), "2", "4");
+   t->setDataField(ste("label"), nullptr, "say \"hi\"\n");
+   t->setDataField(ste("note"), nullptr, "dyn");
+   grp->addObject(t);
+   SimObject *unnamed = make();
+   grp->addObject(unnamed);
+
+   std::string expect =
+      "new SimGroup(SimOuterGrp) {\r\n"
+      "\r\n"
+      "\tnew SimTestThing(SimInnerThing) {\r\n"
+      "\t\tcount = \"12\";\r\n"
+      "\t\tlabel = \"say \\\"hi\\\"\\n\";\r\n"
+      "\t\tarr[0] = \"0\";\r\n"
+      "\t\tarr[1] = \"0\";\r\n"
+      "\t\tarr[2] = \"4\";\r\n"
+      "\t\t\tnote = \"dyn\";\r\n"
+      "\t};\r\n"
+      "\tnew SimObject() {\r\n"
+      "\t};\r\n"
+      "};\r\n";
+   EXPECT_EQ(writeToText(grp), expect);
+
+   // Selected only: an unselected set is skipped but its selected members
+   // are written at its own depth.
+   t->setSelected(true);
+   std::string selected = writeToText(grp, 1);
+   EXPECT_EQ(selected.rfind("new SimTestThing(SimInnerThing) {\r\n", 0), 0u);
+   EXPECT_EQ(selected.find("SimObject()"), std::string::npos);
+   grp->deleteObject();
+}
+
+TEST_F(SimTest, WriteKeepsValuesOfAnyLengthWhole)
+{
+   SimObject *obj = make<SimObject>("Large");
+   std::string big(3000, 'v');
+   obj->setDataField(ste("big"), nullptr, big.c_str());
+   std::string text = writeToText(obj);
+   EXPECT_NE(text.find("\t\tbig = \"" + big + "\";\r\n"), std::string::npos);
+   obj->deleteObject();
+}
+
+TEST_F(SimTest, SaveAppendsThenReplacesOnlyTheMarkedBlock)
+{
+   std::string path = tempPath("save.cs");
+   writeFile(path, "// header\r\nexec(\"a\");\nlast line without end");
+   SimObject *obj = make<SimObject>("Saved");
+   obj->setDataField(ste("v"), nullptr, "1");
+   ASSERT_TRUE(obj->save(path.c_str(), false));
+
+   const std::string block1 =
+      "//--- OBJECT WRITE BEGIN ---\r\n"
+      "new SimObject(Saved) {\r\n"
+      "\t\tv = \"1\";\r\n"
+      "};\r\n"
+      "//--- OBJECT WRITE END ---\r\n";
+   EXPECT_EQ(readFile(path), "// header\r\nexec(\"a\");\r\nlast line without end\r\n" + block1);
+
+   // Text after the block survives a second save, which replaces only the
+   // block.
+   writeFile(path, readFile(path) + "trailer();\r\n");
+   obj->setDataField(ste("v"), nullptr, "2");
+   ASSERT_TRUE(obj->save(path.c_str(), false));
+   std::string block2 = block1;
+   block2.replace(block2.find("\"1\""), 3, "\"2\"");
+   EXPECT_EQ(readFile(path), "// header\r\nexec(\"a\");\r\nlast line without end\r\n" + block2 + "trailer();\r\n");
+
+   // A missing file gets just the block; an unwritable path fails.
+   std::remove(path.c_str());
+   obj->setDataField(ste("v"), nullptr, "1");
+   ASSERT_TRUE(obj->save(path.c_str(), false));
+   EXPECT_EQ(readFile(path), block1);
+   EXPECT_FALSE(obj->save((tempPath("no/such/dir") + "/x.cs").c_str(), false));
+   obj->deleteObject();
+}
+
+//-----------------------------------------------------------------------------
+// Console methods
+//-----------------------------------------------------------------------------
+
+TEST_F(SimTest, ObjectConsoleMethods)
+{
+   SimGroup *grp = make<SimGroup>("Holder");
+   Sim::getRootGroup()->addObject(grp);
+   SimTestThing *t = make<SimTestThing>("Thingy");
+   grp->addObject(t);
+   SimObject *loose = make();
+   std::string tid = std::to_string(t->getId());
+
+   struct Case { std::vector<std::string> args; SimObject *obj; std::string expect; };
+   const Case cases[] = {
+      { { "nameToID", "Thingy" }, nullptr, tid },
+      { { "nameToID", "nobody" }, nullptr, "-1" },
+      { { "isObject", "Thingy" }, nullptr, "1" },
+      { { "isObject", tid }, nullptr, "1" },
+      { { "isObject", "0" }, nullptr, "0" },
+      { { "isObject", "" }, nullptr, "0" },
+      { { "isObject", "/Holder/Thingy" }, nullptr, "1" },
+      { { "getName" }, t, "Thingy" },
+      { { "getName" }, loose, "" },
+      { { "getClassName" }, t, "SimTestThing" },
+      { { "getId" }, t, tid },
+      { { "getGroup" }, t, std::to_string(grp->getId()) },
+      { { "getGroup" }, loose, "-1" },
+      { { "getType" }, t, "0" },
+   };
+   for (const Case &c : cases)
+      EXPECT_EQ(call(c.args, c.obj), c.expect) << c.args[0] << " " << (c.args.size() > 1 ? c.args[1] : "");
+
+   call({ "setName", "Renamed" }, t);
+   EXPECT_EQ(Sim::findObject("Renamed"), t);
+   EXPECT_EQ(grp->findObject("Renamed"), t);
+   call({ "delete" }, loose);
+   EXPECT_EQ(Sim::findObject(tid.c_str()), t);
+   grp->deleteObject();
+}
+
+TEST_F(SimTest, TypeMaskVariablesAreSet)
+{
+   EXPECT_STREQ(Con::getVariable("$TypeMasks::StaticObjectType"), "1");
+   EXPECT_STREQ(Con::getVariable("$TypeMasks::PlayerObjectType"), "16384");
+   EXPECT_STREQ(Con::getVariable("$TypeMasks::GeneratorObjectType"), "1073741824");
+}
+
+TEST_F(SimTest, ScriptObjectUsesItsClassAndSuperclassNamespaces)
+{
+   ScriptObject *plain = new ScriptObject;
+   ASSERT_TRUE(plain->registerObject());
+   EXPECT_EQ(plain->getNamespace(), ScriptObject::getStaticClassRep()->getNameSpace());
+
+   ScriptObject *obj = new ScriptObject;
+   obj->setModStaticFields(true);
+   obj->setDataField(ste("class"), nullptr, "SimTestClassA");
+   obj->setDataField(ste("superClass"), nullptr, "SimTestClassB");
+   ASSERT_TRUE(obj->registerObject());
+   Namespace *a = Con::lookupNamespace("SimTestClassA");
+   EXPECT_EQ(obj->getNamespace(), a);
+   EXPECT_EQ(a->getParent(), Con::lookupNamespace("SimTestClassB"));
+   EXPECT_EQ(a->getParent()->getParent(), Con::lookupNamespace("ScriptObject"));
+   plain->deleteObject();
+   obj->deleteObject();
+}
+
+} // namespace
