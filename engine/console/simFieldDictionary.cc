@@ -139,7 +139,8 @@ void SimFieldDictionary::printFields(SimObject *obj)
 {
    Vector<Entry *> entries;
    getVisibleEntries(obj, entries);
-   entries.sort(compareEntries);
+   if (entries.size() > 1)
+      entries.sort(compareEntries);
    for (U32 i = 0; i < entries.size(); i++)
    {
       char *line = SimText::buildFieldText(entries[i]->slotName, -1, entries[i]->value);

@@ -65,6 +65,10 @@ void startManager()
    // below are left for objects registered with a fixed id.
    if (gNextObjectId < FirstObjectId)
       gNextObjectId = FirstObjectId;
+   // Event number 0 tells scripts that nothing was scheduled, so no queued
+   // event may carry it.
+   if (gEventSequence == 0)
+      gEventSequence = 1;
 
    gRootGroup = new (__FILE_NAME__, __LINE__) SimGroup;
    gRootGroup->assignName("RootGroup");

@@ -568,7 +568,8 @@ void SimObject::dump()
       Vector<const AbstractClassRep::Field *> sorted;
       for (U32 i = 0; i < list.size(); i++)
          sorted.push_back(&list[i]);
-      sorted.sort(compareFieldNames);
+      if (sorted.size() > 1)
+         sorted.sort(compareFieldNames);
       for (U32 i = 0; i < sorted.size(); i++)
       {
          const AbstractClassRep::Field &f = *sorted[i];
@@ -595,7 +596,8 @@ void SimObject::dump()
    {
       Vector<Namespace::Entry *> entries;
       mNameSpace->getEntryList(&entries);
-      entries.sort(compareEntryNames);
+      if (entries.size() > 1)
+         entries.sort(compareEntryNames);
       for (U32 i = 0; i < entries.size(); i++)
          Con::printf("  %s() - %s", entries[i]->mFunctionName, entries[i]->mUsage ? entries[i]->mUsage : "");
    }

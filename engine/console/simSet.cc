@@ -56,7 +56,8 @@ S32 SimObjectList::compareId(SimObject *const *a, SimObject *const *b)
 
 void SimObjectList::sortId()
 {
-   sort(compareId);
+   if (size() > 1)
+      sort(compareId);
 }
 
 //-----------------------------------------------------------------------------
