@@ -131,12 +131,14 @@ bool ZipSubRStream::fail(const U8 *out, const U32 produced)
    return false;
 }
 
-// At the end of the deflate data the member must have the length and, when
-// known, the checksum its archive records; otherwise it was damaged.
+// At the end of the deflate data the member must have the length (once told)
+// and, when known, the checksum its archive records; otherwise it was
+// damaged.
 bool ZipSubRStream::finish(const U8 *out, const U32 produced, bool roomLeft)
 {
    deliver(out, produced);
-   if (m_currentPosition != m_uncompressedSize || (m_checkCRC && m_runningCRC != m_expectedCRC))
+   const bool lengthWrong = m_uncompressedSize != 0 && m_currentPosition != m_uncompressedSize;
+   if (lengthWrong || (m_checkCRC && m_runningCRC != m_expectedCRC))
    {
       setStatus(IOError);
       return false;

@@ -181,6 +181,16 @@ TEST_F(ZipMemberTest, ChecksumMismatchIsAnError)
    EXPECT_FALSE(s->read(1, buf.data()));
    EXPECT_EQ(s->getStatus(), Stream::IOError);
    ResourceManager->closeStream(s);
+
+   // A record claiming more than the member holds: its early end is damage,
+   // not an ordinary end of stream.
+   writeFile(dir.file("a.zip"), zip);
+   s = ResourceManager->openStream(record("a.zip", "long.bin", deflatedAt, 1200));
+   ASSERT_NE(s, nullptr);
+   buf.resize(1200);
+   EXPECT_FALSE(s->read(1200, buf.data()));
+   EXPECT_EQ(s->getStatus(), Stream::IOError);
+   ResourceManager->closeStream(s);
 }
 
 TEST(ZipLocalFileHeader, HeaderReadingRules)
