@@ -79,8 +79,9 @@ Header *Heap::allocMemPage(U32 size)
 
 
 // Nodes are cut from slabs of their own, never from the block pages, and the
-// slabs are never given back. Node numbers start at 1; 0 is the sentinel.
-U32 Heap::allocTreeNode()
+// slabs are never given back. Node numbers start at 1, so a free block's
+// header can name its node in 32 bits.
+TreeNode *Heap::allocTreeNode()
 {
    if (!mTreeFreeList)
    {
@@ -101,17 +102,20 @@ U32 Heap::allocTreeNode()
       U32 first = mSlabCount * NodesPerSlab + 1;
       mSlabs[mSlabCount++] = slab;
       for (U32 i = 0; i < NodesPerSlab; i++)
-         slab[i].parent = (i + 1 < NodesPerSlab) ? first + i + 1 : 0;
-      mTreeFreeList = first;
+      {
+         slab[i].index  = first + i;
+         slab[i].parent = (i + 1 < NodesPerSlab) ? &slab[i + 1] : nullptr;
+      }
+      mTreeFreeList = slab;
    }
-   U32 n = mTreeFreeList;
-   mTreeFreeList = node(n).parent;
+   TreeNode *n = mTreeFreeList;
+   mTreeFreeList = n->parent;
    return n;
 }
 
-void Heap::freeTreeNode(U32 n)
+void Heap::freeTreeNode(TreeNode *n)
 {
-   node(n).parent = mTreeFreeList;
+   n->parent = mTreeFreeList;
    mTreeFreeList = n;
 }
 
@@ -123,305 +127,295 @@ void Heap::freeTreeNode(U32 n)
 // The queue head is the oldest free block of that size.
 FreeHeader *Heap::treeFindSmallestGreaterThan(U32 size)
 {
-   U32 best = 0;
-   U32 x = mFreeTreeRoot;
-   while (x)
+   TreeNode *best = nullptr;
+   TreeNode *x = mFreeTreeRoot;
+   while (x != NIL())
    {
-      TreeNode &n = node(x);
-      if (size == n.size)
-         return n.queueHead;
-      if (size > n.size)
-         x = n.right;
+      if (size == x->size)
+         return x->queueHead;
+      if (size > x->size)
+         x = x->right;
       else
       {
          best = x;
-         x = n.left;
+         x = x->left;
       }
    }
-   return best ? node(best).queueHead : nullptr;
+   return best ? best->queueHead : nullptr;
 }
 
-void Heap::rotateLeft(U32 x)
+void Heap::rotateLeft(TreeNode *x)
 {
-   TreeNode &nx = node(x);
-   U32 y = nx.right;
-   TreeNode &ny = node(y);
-   nx.right = ny.left;
-   if (ny.left)
-      node(ny.left).parent = x;
-   ny.parent = nx.parent;
-   if (!nx.parent)
+   TreeNode *y = x->right;
+   x->right = y->left;
+   if (y->left != NIL())
+      y->left->parent = x;
+   y->parent = x->parent;
+   if (x->parent == NIL())
       mFreeTreeRoot = y;
-   else if (x == node(nx.parent).left)
-      node(nx.parent).left = y;
+   else if (x == x->parent->left)
+      x->parent->left = y;
    else
-      node(nx.parent).right = y;
-   ny.left = x;
-   nx.parent = y;
+      x->parent->right = y;
+   y->left = x;
+   x->parent = y;
 }
 
-void Heap::rotateRight(U32 x)
+void Heap::rotateRight(TreeNode *x)
 {
-   TreeNode &nx = node(x);
-   U32 y = nx.left;
-   TreeNode &ny = node(y);
-   nx.left = ny.right;
-   if (ny.right)
-      node(ny.right).parent = x;
-   ny.parent = nx.parent;
-   if (!nx.parent)
+   TreeNode *y = x->left;
+   x->left = y->right;
+   if (y->right != NIL())
+      y->right->parent = x;
+   y->parent = x->parent;
+   if (x->parent == NIL())
       mFreeTreeRoot = y;
-   else if (x == node(nx.parent).right)
-      node(nx.parent).right = y;
+   else if (x == x->parent->right)
+      x->parent->right = y;
    else
-      node(nx.parent).left = y;
-   ny.right = x;
-   nx.parent = y;
+      x->parent->left = y;
+   y->right = x;
+   x->parent = y;
 }
 
 void Heap::treeInsert(Header *block)
 {
    FreeHeader *fb = static_cast<FreeHeader *>(block);
-   U32 parent = 0;
-   U32 x = mFreeTreeRoot;
-   while (x)
+   TreeNode *parent = NIL();
+   TreeNode *x = mFreeTreeRoot;
+   while (x != NIL())
    {
-      TreeNode &n = node(x);
-      if (fb->size == n.size)
+      if (fb->size == x->size)
       {
          // Same size: the block joins the back of the queue.
          fb->nextQueue = nullptr;
-         fb->prevQueue = n.queueTail;
-         fb->treeNode  = x;
-         n.queueTail->nextQueue = fb;
-         n.queueTail = fb;
+         fb->prevQueue = x->queueTail;
+         fb->treeNode  = x->index;
+         x->queueTail->nextQueue = fb;
+         x->queueTail = fb;
          return;
       }
       parent = x;
-      x = fb->size < n.size ? n.left : n.right;
+      x = fb->size < x->size ? x->left : x->right;
    }
 
-   U32 z = allocTreeNode();
-   TreeNode &nz = node(z);
-   nz.size      = fb->size;
-   nz.parent    = parent;
-   nz.left      = 0;
-   nz.right     = 0;
-   nz.color     = Red;
-   nz.queueHead = fb;
-   nz.queueTail = fb;
+   TreeNode *z = allocTreeNode();
+   z->size      = fb->size;
+   z->parent    = parent;
+   z->left      = NIL();
+   z->right     = NIL();
+   z->color     = Red;
+   z->queueHead = fb;
+   z->queueTail = fb;
    fb->nextQueue = nullptr;
    fb->prevQueue = nullptr;
-   fb->treeNode  = z;
-   if (!parent)
+   fb->treeNode  = z->index;
+   if (parent == NIL())
       mFreeTreeRoot = z;
-   else if (fb->size < node(parent).size)
-      node(parent).left = z;
+   else if (fb->size < parent->size)
+      parent->left = z;
    else
-      node(parent).right = z;
+      parent->right = z;
    insertFixup(z);
 }
 
-void Heap::insertFixup(U32 z)
+void Heap::insertFixup(TreeNode *z)
 {
-   while (node(node(z).parent).color == Red)
+   while (z->parent->color == Red)
    {
-      U32 p = node(z).parent;
-      U32 g = node(p).parent;
-      if (p == node(g).left)
+      TreeNode *p = z->parent;
+      TreeNode *g = p->parent;
+      if (p == g->left)
       {
-         U32 uncle = node(g).right;
-         if (node(uncle).color == Red)
+         TreeNode *uncle = g->right;
+         if (uncle->color == Red)
          {
-            node(p).color = Black;
-            node(uncle).color = Black;
-            node(g).color = Red;
+            p->color = Black;
+            uncle->color = Black;
+            g->color = Red;
             z = g;
          }
          else
          {
-            if (z == node(p).right)
+            if (z == p->right)
             {
                z = p;
                rotateLeft(z);
-               p = node(z).parent;
+               p = z->parent;
             }
-            node(p).color = Black;
-            node(g).color = Red;
+            p->color = Black;
+            g->color = Red;
             rotateRight(g);
          }
       }
       else
       {
-         U32 uncle = node(g).left;
-         if (node(uncle).color == Red)
+         TreeNode *uncle = g->left;
+         if (uncle->color == Red)
          {
-            node(p).color = Black;
-            node(uncle).color = Black;
-            node(g).color = Red;
+            p->color = Black;
+            uncle->color = Black;
+            g->color = Red;
             z = g;
          }
          else
          {
-            if (z == node(p).left)
+            if (z == p->left)
             {
                z = p;
                rotateRight(z);
-               p = node(z).parent;
+               p = z->parent;
             }
-            node(p).color = Black;
-            node(g).color = Red;
+            p->color = Black;
+            g->color = Red;
             rotateLeft(g);
          }
       }
    }
-   node(mFreeTreeRoot).color = Black;
+   mFreeTreeRoot->color = Black;
 }
 
 // Hangs v (possibly the sentinel) where u was. The sentinel's parent is set
 // too: the delete fix-up starts from it.
-void Heap::transplant(U32 u, U32 v)
+void Heap::transplant(TreeNode *u, TreeNode *v)
 {
-   U32 up = node(u).parent;
-   if (!up)
+   if (u->parent == NIL())
       mFreeTreeRoot = v;
-   else if (u == node(up).left)
-      node(up).left = v;
+   else if (u == u->parent->left)
+      u->parent->left = v;
    else
-      node(up).right = v;
-   node(v).parent = up;
+      u->parent->right = v;
+   v->parent = u->parent;
 }
 
 void Heap::treeRemove(Header *block)
 {
    FreeHeader *fb = static_cast<FreeHeader *>(block);
-   U32 z = fb->treeNode;
-   TreeNode &nz = node(z);
+   TreeNode *z = nodeAt(fb->treeNode);
 
    if (fb->prevQueue)
       fb->prevQueue->nextQueue = fb->nextQueue;
    else
-      nz.queueHead = fb->nextQueue;
+      z->queueHead = fb->nextQueue;
    if (fb->nextQueue)
       fb->nextQueue->prevQueue = fb->prevQueue;
    else
-      nz.queueTail = fb->prevQueue;
+      z->queueTail = fb->prevQueue;
    fb->nextQueue = fb->prevQueue = nullptr;
    fb->treeNode  = 0;
-   if (nz.queueHead)
+   if (z->queueHead)
       return;
 
    // The node's queue is empty: take the node out of the tree. With two
    // children its successor record moves into its place (never the key and
    // queue copied), so the blocks queued at the successor keep their node.
-   U32 x;
-   U32 removedColor = nz.color;
-   if (!nz.left)
+   TreeNode *x;
+   U32 removedColor = z->color;
+   if (z->left == NIL())
    {
-      x = nz.right;
-      transplant(z, nz.right);
+      x = z->right;
+      transplant(z, z->right);
    }
-   else if (!nz.right)
+   else if (z->right == NIL())
    {
-      x = nz.left;
-      transplant(z, nz.left);
+      x = z->left;
+      transplant(z, z->left);
    }
    else
    {
-      U32 y = nz.right;
-      while (node(y).left)
-         y = node(y).left;
-      TreeNode &ny = node(y);
-      removedColor = ny.color;
-      x = ny.right;
-      if (ny.parent == z)
-         node(x).parent = y;
+      TreeNode *y = z->right;
+      while (y->left != NIL())
+         y = y->left;
+      removedColor = y->color;
+      x = y->right;
+      if (y->parent == z)
+         x->parent = y;
       else
       {
-         transplant(y, ny.right);
-         ny.right = nz.right;
-         node(ny.right).parent = y;
+         transplant(y, y->right);
+         y->right = z->right;
+         y->right->parent = y;
       }
       transplant(z, y);
-      ny.left = nz.left;
-      node(ny.left).parent = y;
-      ny.color = nz.color;
+      y->left = z->left;
+      y->left->parent = y;
+      y->color = z->color;
    }
    freeTreeNode(z);
    if (removedColor == Black)
       removeFixup(x);
-   mNil.parent = 0;
+   mNil.parent = NIL();
 }
 
-void Heap::removeFixup(U32 x)
+void Heap::removeFixup(TreeNode *x)
 {
-   while (x != mFreeTreeRoot && node(x).color == Black)
+   while (x != mFreeTreeRoot && x->color == Black)
    {
-      U32 p = node(x).parent;
-      if (x == node(p).left)
+      TreeNode *p = x->parent;
+      if (x == p->left)
       {
-         U32 w = node(p).right;
-         if (node(w).color == Red)
+         TreeNode *w = p->right;
+         if (w->color == Red)
          {
-            node(w).color = Black;
-            node(p).color = Red;
+            w->color = Black;
+            p->color = Red;
             rotateLeft(p);
-            w = node(p).right;
+            w = p->right;
          }
-         if (node(node(w).left).color == Black && node(node(w).right).color == Black)
+         if (w->left->color == Black && w->right->color == Black)
          {
-            node(w).color = Red;
+            w->color = Red;
             x = p;
          }
          else
          {
-            if (node(node(w).right).color == Black)
+            if (w->right->color == Black)
             {
-               node(node(w).left).color = Black;
-               node(w).color = Red;
+               w->left->color = Black;
+               w->color = Red;
                rotateRight(w);
-               w = node(p).right;
+               w = p->right;
             }
-            node(w).color = node(p).color;
-            node(p).color = Black;
-            node(node(w).right).color = Black;
+            w->color = p->color;
+            p->color = Black;
+            w->right->color = Black;
             rotateLeft(p);
             x = mFreeTreeRoot;
          }
       }
       else
       {
-         U32 w = node(p).left;
-         if (node(w).color == Red)
+         TreeNode *w = p->left;
+         if (w->color == Red)
          {
-            node(w).color = Black;
-            node(p).color = Red;
+            w->color = Black;
+            p->color = Red;
             rotateRight(p);
-            w = node(p).left;
+            w = p->left;
          }
-         if (node(node(w).right).color == Black && node(node(w).left).color == Black)
+         if (w->right->color == Black && w->left->color == Black)
          {
-            node(w).color = Red;
+            w->color = Red;
             x = p;
          }
          else
          {
-            if (node(node(w).left).color == Black)
+            if (w->left->color == Black)
             {
-               node(node(w).right).color = Black;
-               node(w).color = Red;
+               w->right->color = Black;
+               w->color = Red;
                rotateLeft(w);
-               w = node(p).left;
+               w = p->left;
             }
-            node(w).color = node(p).color;
-            node(p).color = Black;
-            node(node(w).left).color = Black;
+            w->color = p->color;
+            p->color = Black;
+            w->left->color = Black;
             rotateRight(p);
             x = mFreeTreeRoot;
          }
       }
    }
-   node(x).color = Black;
+   x->color = Black;
 }
 
 //=============================================================================
@@ -560,9 +554,9 @@ void Heap::releaseAll()
    mSlabs        = nullptr;
    mSlabCount    = 0;
    mSlabCapacity = 0;
-   mFreeTreeRoot = 0;
-   mTreeFreeList = 0;
-   mNil.parent   = 0;
+   mFreeTreeRoot = NIL();
+   mTreeFreeList = nullptr;
+   mNil.parent   = NIL();
 }
 
 // The system refused a page (or the request cannot be counted): every page
@@ -578,16 +572,15 @@ void Heap::memoryError()
 // Free-block statistics
 //=============================================================================
 
-void Heap::logDumpTraverse(MemDumpLog *bins, U32 n, U32 depth) const
+void Heap::logDumpTraverse(MemDumpLog *bins, const TreeNode *n, U32 depth) const
 {
-   if (!n)
+   if (n == NIL())
       return;
-   const TreeNode &tn = node(n);
    U32 blocks = 0;
-   for (const FreeHeader *fb = tn.queueHead; fb; fb = fb->nextQueue)
+   for (const FreeHeader *fb = n->queueHead; fb; fb = fb->nextQueue)
       blocks++;
    U32 i = 0;
-   while (bins[i].size < tn.size)
+   while (bins[i].size < n->size)
       i++;
    bins[i].count      += blocks;
    bins[i].depthTotal += depth * blocks;
@@ -595,8 +588,8 @@ void Heap::logDumpTraverse(MemDumpLog *bins, U32 n, U32 depth) const
       bins[i].maxDepth = depth;
    if (depth < bins[i].minDepth)
       bins[i].minDepth = depth;
-   logDumpTraverse(bins, tn.left, depth + 1);
-   logDumpTraverse(bins, tn.right, depth + 1);
+   logDumpTraverse(bins, n->left, depth + 1);
+   logDumpTraverse(bins, n->right, depth + 1);
 }
 
 // Averages are worked out in double, and an empty bucket set averages to 0
@@ -645,26 +638,26 @@ static S32 compareAddresses(const void *a, const void *b)
 
 // Black height of the subtree at n, or -1 when a red-black or ordering rule
 // fails inside it. Keys lie strictly between lo and hi.
-S32 Heap::checkSubtree(U32 n, U32 parent, U64 lo, U64 hi, U32 &count, const char *&why) const
+S32 Heap::checkSubtree(const TreeNode *n, const TreeNode *parent, U64 lo, U64 hi, U32 &count, const char *&why) const
 {
-   if (!n)
+   if (n == NIL())
       return 1;
-   const TreeNode &tn = node(n);
    count++;
-   if (tn.parent != parent)                  { why = "tree node with a wrong parent link"; return -1; }
-   if (tn.size <= lo || tn.size >= hi)       { why = "tree keys out of order or repeated"; return -1; }
-   if (tn.color != Red && tn.color != Black) { why = "tree node with no colour"; return -1; }
-   if (tn.color == Red && (node(tn.left).color == Red || node(tn.right).color == Red))
-                                             { why = "red tree node with a red child"; return -1; }
-   if (!tn.queueHead || !tn.queueTail)       { why = "tree node with an empty queue"; return -1; }
-   S32 l = checkSubtree(tn.left, n, lo, tn.size, count, why);
+   if (n != nodeAt(n->index))              { why = "tree node with a wrong number"; return -1; }
+   if (n->parent != parent)                { why = "tree node with a wrong parent link"; return -1; }
+   if (n->size <= lo || n->size >= hi)     { why = "tree keys out of order or repeated"; return -1; }
+   if (n->color != Red && n->color != Black) { why = "tree node with no colour"; return -1; }
+   if (n->color == Red && (n->left->color == Red || n->right->color == Red))
+                                           { why = "red tree node with a red child"; return -1; }
+   if (!n->queueHead || !n->queueTail)     { why = "tree node with an empty queue"; return -1; }
+   S32 l = checkSubtree(n->left, n, lo, n->size, count, why);
    if (l < 0)
       return -1;
-   S32 r = checkSubtree(tn.right, n, tn.size, hi, count, why);
+   S32 r = checkSubtree(n->right, n, n->size, hi, count, why);
    if (r < 0)
       return -1;
-   if (l != r)                               { why = "unequal black heights"; return -1; }
-   return l + (tn.color == Black ? 1 : 0);
+   if (l != r)                             { why = "unequal black heights"; return -1; }
+   return l + (n->color == Black ? 1 : 0);
 }
 
 const char *Heap::validate(HeapStats *out) const
@@ -710,8 +703,8 @@ const char *Heap::validate(HeapStats *out) const
 
    // Tree: red-black rules, strict order by size, a non-empty queue per node.
    if (mNil.color != Black) return "sentinel is not black";
-   if (mFreeTreeRoot && node(mFreeTreeRoot).color != Black) return "root is not black";
-   if (checkSubtree(mFreeTreeRoot, 0, 0, U64(U32_MAX) + 1, stats.treeNodes, why) < 0)
+   if (mFreeTreeRoot->color != Black) return "root is not black";
+   if (checkSubtree(mFreeTreeRoot, NIL(), 0, U64(U32_MAX) + 1, stats.treeNodes, why) < 0)
       return why;
 
    // Queues: every entry is a free block of the node's size that names the
@@ -725,20 +718,19 @@ const char *Heap::validate(HeapStats *out) const
             fromPages[pageCount++] = block;
 
    // Walk the tree without recursion: an explicit stack in system memory.
-   U32 *stack = static_cast<U32 *>(dRealMalloc((stats.treeNodes + 1) * sizeof(U32)));
+   const TreeNode **stack = static_cast<const TreeNode **>(dRealMalloc((stats.treeNodes + 1) * sizeof(TreeNode *)));
    U32 depth = 0;
-   if (mFreeTreeRoot)
+   if (mFreeTreeRoot != NIL())
       stack[depth++] = mFreeTreeRoot;
    while (depth && !why)
    {
-      U32 n = stack[--depth];
-      const TreeNode &tn = node(n);
+      const TreeNode &tn = *stack[--depth];
       const FreeHeader *prevFb = nullptr;
       for (const FreeHeader *fb = tn.queueHead; fb; fb = fb->nextQueue)
       {
          if (queueCount == stats.freeBlocks) { why = "queues hold more blocks than the pages have free"; break; }
          if (fb->prevQueue != prevFb) { why = "queue links disagree"; break; }
-         if (fb->treeNode != n)        { why = "queued block names another tree node"; break; }
+         if (fb->treeNode != tn.index) { why = "queued block names another tree node"; break; }
          if (fb->size != tn.size)      { why = "queued block's size differs from its node's"; break; }
          if (!fb->isFree())            { why = "queued block is in use"; break; }
          fromQueues[queueCount++] = const_cast<FreeHeader *>(fb);
@@ -746,8 +738,8 @@ const char *Heap::validate(HeapStats *out) const
       }
       if (!why && tn.queueTail != prevFb)
          why = "queue tail is not the last queued block";
-      if (tn.left)  stack[depth++] = tn.left;
-      if (tn.right) stack[depth++] = tn.right;
+      if (tn.left != NIL())  stack[depth++] = tn.left;
+      if (tn.right != NIL()) stack[depth++] = tn.right;
    }
    if (!why && queueCount != pageCount)
       why = "a free block is in no queue";

@@ -9,9 +9,10 @@
 // first among equals) and splits off what is left when a header and a minimum
 // payload fit in it; release merges a block with both free neighbours at once.
 //
-// Links are stored compactly so the figures stay the same with 64-bit
-// pointers: a header holds 32-bit distances to its neighbours and a 32-bit
-// tree node index, and tree nodes are numbered within slabs.
+// Block links are stored compactly so the figures stay the same with 64-bit
+// pointers: a header holds a 32-bit distance to its predecessor (its follower
+// lies right behind its payload) and the 32-bit number of its tree node;
+// tree nodes are numbered across their slabs.
 //
 // The process uses one global heap (Memory::global()), behind dMalloc_r,
 // dFree, dRealloc and every form of operator new and delete. Further Heap
@@ -70,16 +71,18 @@ namespace Memory
       FreeHeader *prevQueue;   // older neighbour in the node's queue
    };
 
-   /// A node of the free-size tree. Index 0 is the black sentinel.
+   /// A node of the free-size tree; absent children and the root's parent
+   /// are the heap's black sentinel.
    struct TreeNode
    {
       U32 size;                // the key
-      U32 parent;              // node indices; 0 is the sentinel
-      U32 left;
-      U32 right;
       U32 color;               // Red or Black
+      TreeNode *parent;        // spare nodes are chained through this field
+      TreeNode *left;
+      TreeNode *right;
       FreeHeader *queueHead;   // oldest free block of this size
       FreeHeader *queueTail;   // youngest free block of this size
+      U32 index;               // this node's number (from 1), kept in the headers it queues
    };
    enum Color : U32 { Red = 0, Black = 1 };
 
@@ -113,9 +116,11 @@ namespace Memory
    public:
       /// Constant-initialisable, so the global heap works during static construction.
       constexpr explicit Heap(U32 minPageSize = MinPageSize)
-         : mPageList(nullptr), mFreeTreeRoot(0), mTreeFreeList(0),
-           mNil{0, 0, 0, 0, Black, nullptr, nullptr}, mSlabs(nullptr), mSlabCount(0), mSlabCapacity(0),
-           mCurrAlloc(0), mBreakAlloc(NoBreak), mMinPageSize(minPageSize) {}
+         : mPageList(nullptr), mFreeTreeRoot(&mNil), mTreeFreeList(nullptr),
+           mNil{0, Black, &mNil, &mNil, &mNil, nullptr, nullptr, 0}, mSlabs(nullptr), mSlabCount(0),
+           mSlabCapacity(0), mCurrAlloc(0), mBreakAlloc(NoBreak), mMinPageSize(minPageSize) {}
+      Heap(const Heap &) = delete;              // the tree points into the object itself
+      Heap &operator=(const Heap &) = delete;
 
       void *alloc(dsize_t size, bool array);   // null for 0 bytes; never null otherwise
       void  free(void *mem);                   // null is ignored
@@ -136,31 +141,30 @@ namespace Memory
    private:
       PageRecord *allocPage(U64 size);
       Header     *allocMemPage(U32 size);
-      U32         allocTreeNode();
-      void        freeTreeNode(U32 n);
-      TreeNode   &node(U32 n) const   // node by number; 0 is the sentinel
-      {
-         return n ? mSlabs[(n - 1) / NodesPerSlab][(n - 1) % NodesPerSlab] : mNil;
-      }
+      TreeNode   *allocTreeNode();
+      void        freeTreeNode(TreeNode *n);
+      TreeNode   *NIL() const { return &mNil; }
+      TreeNode   *nodeAt(U32 n) const { return &mSlabs[(n - 1) / NodesPerSlab][(n - 1) % NodesPerSlab]; } // n from 1
 
       FreeHeader *treeFindSmallestGreaterThan(U32 size);
       void        treeInsert(Header *block);
       void        treeRemove(Header *block);
-      void        insertFixup(U32 z);
-      void        removeFixup(U32 x);
-      void        transplant(U32 u, U32 v);
-      void        rotateLeft(U32 x);
-      void        rotateRight(U32 x);
+      void        insertFixup(TreeNode *z);
+      void        removeFixup(TreeNode *x);
+      void        transplant(TreeNode *u, TreeNode *v);
+      void        rotateLeft(TreeNode *x);
+      void        rotateRight(TreeNode *x);
 
       void        checkUnusedAlloc(Header *block, U32 size);
       [[noreturn]] void memoryError();
 
-      void        logDumpTraverse(MemDumpLog *bins, U32 n, U32 depth) const;
-      S32         checkSubtree(U32 n, U32 parent, U64 lo, U64 hi, U32 &count, const char *&why) const;
+      void        logDumpTraverse(MemDumpLog *bins, const TreeNode *n, U32 depth) const;
+      S32         checkSubtree(const TreeNode *n, const TreeNode *parent, U64 lo, U64 hi, U32 &count,
+                               const char *&why) const;
 
       PageRecord *mPageList;        // newest page first
-      U32         mFreeTreeRoot;    // sentinel while the tree is empty
-      U32         mTreeFreeList;    // spare nodes, linked through parent
+      TreeNode   *mFreeTreeRoot;    // the sentinel while the tree is empty
+      TreeNode   *mTreeFreeList;    // spare nodes, linked through parent
       mutable TreeNode mNil;        // the sentinel; its parent is scratch during removal
       TreeNode  **mSlabs;           // node slabs by number (system memory)
       U32         mSlabCount;
