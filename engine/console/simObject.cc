@@ -12,6 +12,7 @@
 #include "console/consoleTypes.h"
 #include "core/dataChunker.h"
 #include "core/fileStream.h"
+#include "core/resManager.h"
 #include "core/stringTable.h"
 #include "platform/platformAssert.h"
 
@@ -498,13 +499,22 @@ void writeLine(Stream &stream, const char *line)
 
 bool SimObject::save(const char *fileName, bool selectedOnly)
 {
-   // The old text is read from exactly the file about to be replaced, so
-   // whatever stands outside the markers is kept.
+   // Files are written only where the resource manager allows, below its
+   // primary path. The old text is read from exactly the file about to be
+   // replaced there, so whatever stands outside the markers is kept.
+   if (!ResourceManager || !*ResourceManager->getPrimaryPath() || !ResourceManager->isValidWriteFileName(fileName))
+      return false;
+
+   const char *primary = ResourceManager->getPrimaryPath();
+   dsize_t pathLen = dStrlen(primary) + 1 + dStrlen(fileName) + 1;
+   char *fullPath = static_cast<char *>(dMalloc(pathLen));
+   dSprintf(fullPath, pathLen, "%s/%s", primary, fileName);
+
    char *oldText = nullptr;
    Vector<const char *> lines;
    {
       FileStream in;
-      if (in.open(fileName, FileStream::Read))
+      if (in.open(fullPath, FileStream::Read))
       {
          U32 size = in.getStreamSize();
          oldText = static_cast<char *>(dMalloc(size + 1));
@@ -514,9 +524,10 @@ bool SimObject::save(const char *fileName, bool selectedOnly)
          splitLines(oldText, size, lines);
       }
    }
+   dFree(fullPath);
 
    FileStream out;
-   if (!out.open(fileName, FileStream::Write))
+   if (!ResourceManager->openFileForWrite(out, fileName, FileStream::Write))
    {
       dFree(oldText);
       return false;

@@ -9,6 +9,7 @@
 #include "console/scriptObject.h"
 #include "console/consoleInternal.h"
 #include "core/fileStream.h"
+#include "core/resManager.h"
 
 IMPLEMENT_CONOBJECT(SimTestThing);
 IMPLEMENT_CONOBJECT(SimTestWatcher);
@@ -354,11 +355,16 @@ TEST_F(SimTest, WriteKeepsValuesOfAnyLengthWhole)
 
 TEST_F(SimTest, SaveAppendsThenReplacesOnlyTheMarkedBlock)
 {
+   // Saving writes below the resource manager's primary path.
+   if (!ResourceManager)
+      ResManager::create();
+   ResourceManager->setPrimaryPath(EF_BINARY_DIR);
+   const char *name = "simtest_save.cs";
    std::string path = tempPath("save.cs");
    writeFile(path, "// header\r\nexec(\"a\");\nlast line without end");
    SimObject *obj = make<SimObject>("Saved");
    obj->setDataField(ste("v"), nullptr, "1");
-   ASSERT_TRUE(obj->save(path.c_str(), false));
+   ASSERT_TRUE(obj->save(name, false));
 
    const std::string block1 =
       "//--- OBJECT WRITE BEGIN ---\r\n"
@@ -372,7 +378,7 @@ TEST_F(SimTest, SaveAppendsThenReplacesOnlyTheMarkedBlock)
    // block.
    writeFile(path, readFile(path) + "trailer();\r\n");
    obj->setDataField(ste("v"), nullptr, "2");
-   ASSERT_TRUE(obj->save(path.c_str(), false));
+   ASSERT_TRUE(obj->save(name, false));
    std::string block2 = block1;
    block2.replace(block2.find("\"1\""), 3, "\"2\"");
    EXPECT_EQ(readFile(path), "// header\r\nexec(\"a\");\r\nlast line without end\r\n" + block2 + "trailer();\r\n");
@@ -380,9 +386,12 @@ TEST_F(SimTest, SaveAppendsThenReplacesOnlyTheMarkedBlock)
    // A missing file gets just the block; an unwritable path fails.
    std::remove(path.c_str());
    obj->setDataField(ste("v"), nullptr, "1");
-   ASSERT_TRUE(obj->save(path.c_str(), false));
+   ASSERT_TRUE(obj->save(name, false));
    EXPECT_EQ(readFile(path), block1);
-   EXPECT_FALSE(obj->save((tempPath("no/such/dir") + "/x.cs").c_str(), false));
+   EXPECT_FALSE(obj->save("/abs/x.cs", false)) << "refused by the write rules";
+   ResourceManager->setPrimaryPath("");
+   EXPECT_FALSE(obj->save(name, false)) << "no primary path: no writing";
+   EXPECT_EQ(readFile(path), block1);
    obj->deleteObject();
 }
 
