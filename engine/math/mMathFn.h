@@ -57,9 +57,9 @@ inline bool mIsZero(F32 v, F32 eps = POINT_EPSILON)         { return std::fabs(v
 inline bool mIsEqual(F32 a, F32 b, F32 eps = POINT_EPSILON) { return std::fabs(a - b) < eps; }
 
 //------------------------------------------------------------------------------
-// The routine table (28 pointers). What each computes is stated beside its
-// portable routine in math/mMathPortable.h; point and matrix arguments are raw
-// component arrays (matrices: 16 floats, row-major, translation in 3, 7, 11).
+// The routine table (28 pointers); the routines that fill it are declared in
+// math/mMathRoutines.h. Point and matrix arguments are raw component arrays
+// (matrices: 16 floats, row-major, translation in 3, 7, 11).
 
 extern S32  (*m_mulDivS32)(S32 a, S32 b, S32 c);                         // a * b / c
 extern U32  (*m_mulDivU32)(S32 a, S32 b, U32 c);                         // a * b / c, unsigned
@@ -70,13 +70,15 @@ extern void (*m_point2D_normalize)(F64 *p);
 extern void (*m_point2D_normalize_f)(F64 *p, F64 val);
 extern void (*m_point3F_normalize)(F32 *p);                              // zero vector becomes (0, 0, 1)
 extern void (*m_point3F_normalize_f)(F32 *p, F32 val);
-extern void (*m_point3F_interpolate)(const F32 *from, const F32 *to, F32 factor, F32 *result);
+extern void (*m_point3F_interpolate)(const F32 *from, const F32 *to, F32 factor,
+                                     F32 *result);          // from*(1-factor) + to*factor
 extern void (*m_point3D_normalize)(F64 *p);
 extern void (*m_point3D_interpolate)(const F64 *from, const F64 *to, F64 factor, F64 *result);
 extern void (*m_point3F_bulk_dot)(const F32 *refVector, const F32 *dotPoints, U32 numPoints,
                                   U32 pointStride, F32 *output);          // stride in bytes
 extern void (*m_point3F_bulk_dot_indexed)(const F32 *refVector, const F32 *dotPoints, U32 numIndices,
-                                          U32 pointStride, const U32 *pointIndices, F32 *output);
+                                          U32 pointStride, const U32 *pointIndices,
+                                          F32 *output);     // points chosen by index
 extern void (*m_quatF_set_matF)(F32 x, F32 y, F32 z, F32 w, F32 *m);     // rotation matrix of a unit quaternion
 extern void (*m_matF_set_euler)(const F32 *e, F32 *result);              // rotation from three angles
 extern void (*m_matF_set_euler_point)(const F32 *e, const F32 *p, F32 *result); // ... plus translation p
@@ -88,8 +90,9 @@ extern void (*m_matF_scale)(F32 *m, const F32 *p);                       // m * 
 extern void (*m_matF_normalize)(F32 *m);                                 // re-orthonormalise the 3x3
 extern F32  (*m_matF_determinant)(const F32 *m);                         // of the upper-left 3x3
 extern void (*m_matF_x_matF)(const F32 *a, const F32 *b, F32 *mresult);  // a * b; mresult is neither
-extern void (*m_matF_x_point4F)(const F32 *m, const F32 *p, F32 *presult);
-extern void (*m_matF_x_scale_x_planeF)(const F32 *m, const F32 *s, const F32 *p, F32 *presult);
+extern void (*m_matF_x_point4F)(const F32 *m, const F32 *p, F32 *presult); // m * p, four components
+extern void (*m_matF_x_scale_x_planeF)(const F32 *m, const F32 *s, const F32 *p,
+                                       F32 *presult);     // plane p of a space scaled by s, then m
 extern void (*m_matF_x_box3F)(const F32 *m, F32 *min, F32 *max);         // bounds of the image of a box
 
 //------------------------------------------------------------------------------
