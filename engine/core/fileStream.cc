@@ -165,7 +165,9 @@ bool FileStream::_read(const U32 i_numBytes, void *o_pBuffer)
       }
       if (remaining && mBuffPos > mBuffTail)
       {
-         flush();
+         // Pending bytes that cannot be written keep the buffer, so they are not lost.
+         if (!flush())
+            return false;
          invalidateBuffer();
          if (mEOF)
             setStatus(EOS);

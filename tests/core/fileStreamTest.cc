@@ -291,3 +291,17 @@ TEST_F(FileStreamTest, RandomizedAgainstModel)
       EXPECT_EQ(back, model) << "seed " << seed;
    }
 }
+
+// A device that refuses every write: the failure shows in flush's result and
+// the status, and the bytes stay pending instead of being dropped silently.
+TEST_F(FileStreamTest, FlushFailureIsReported)
+{
+   FileStream fs;
+   if (!fs.open("/dev/full", FileStream::ReadWrite))
+      GTEST_SKIP() << "no /dev/full on this host";
+   EXPECT_TRUE(fs.write(U32(7)));
+   EXPECT_FALSE(fs.flush());
+   EXPECT_EQ(fs.getStatus(), Stream::IOError);
+   EXPECT_EQ(fs.getStreamSize(), 4u);
+   EXPECT_FALSE(fs.flush());
+}
