@@ -5,6 +5,7 @@
 //-----------------------------------------------------------------------------
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include "core/fileStream.h"
@@ -20,6 +21,11 @@ static std::string dataPath()
    {
       char dir[] = "/tmp/efstreamfuzzXXXXXX";
       path = std::string(mkdtemp(dir)) + "/s.bin";
+      // The scratch file and its folder go when the run ends.
+      atexit([] {
+         unlink(path.c_str());
+         rmdir(path.substr(0, path.rfind('/')).c_str());
+      });
    }
    return path;
 }

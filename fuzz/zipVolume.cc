@@ -4,6 +4,7 @@
 //-----------------------------------------------------------------------------
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include "core/resManager.h"
@@ -17,6 +18,11 @@ static std::string volumePath()
    {
       char dir[] = "/tmp/efzipfuzzXXXXXX";
       path = std::string(mkdtemp(dir)) + "/v.zip";
+      // The scratch file and its folder go when the run ends.
+      atexit([] {
+         unlink(path.c_str());
+         rmdir(path.substr(0, path.rfind('/')).c_str());
+      });
    }
    return path;
 }
