@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 #include "platform/platform.h"
 #include "platform/platformMemory.h"
@@ -93,6 +94,25 @@ TEST(MemoryGlobal, EveryFormAllocatesFromTheEngineHeap)
    m = dRealloc(m, 5000);
    EXPECT_TRUE(inGlobalHeap(m));
    dFree(m);
+}
+
+// Threads a library might start share the process heap; it must stay whole.
+TEST(MemoryGlobal, ConcurrentThreadsShareTheHeapSafely)
+{
+   std::vector<std::thread> threads;
+   for (int t = 0; t < 4; t++)
+      threads.emplace_back([t] {
+         std::vector<std::string> keep;
+         for (int i = 0; i < 20000; i++)
+         {
+            keep.emplace_back(size_t(16 + (i * (t + 3)) % 300), 'z');
+            if (keep.size() > 64)
+               keep.erase(keep.begin());
+         }
+      });
+   for (std::thread &th : threads)
+      th.join();
+   EXPECT_EQ(nullptr, Memory::global().validate());
 }
 
 TEST(MemoryGlobal, ProcessHeapKeepsItsInvariants)

@@ -4,7 +4,9 @@
 //-----------------------------------------------------------------------------
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 #include <vector>
 #include "platform/platform.h"
 #include "platform/platformMemory.h"
@@ -360,6 +362,40 @@ TEST(MemoryHeapDeathTest, RequestsThatCannotBeCountedEndTheProcess)
    }
    EXPECT_EXIT(dMalloc(dsize_t(1) << 33), ::testing::ExitedWithCode(255), "Memory Error");
 }
+
+#if !defined(EMBERFALL_SYSTEM_HEAP)
+namespace
+{
+const Heap *sgRefusedHeap = nullptr;
+
+// Reports, from inside the alert, whether the heap had already given its
+// pages back.
+bool reportPagesAtAlert(const char *title, const char *message, bool)
+{
+   fprintf(stderr, "%s: %s pages %s\n", title, message, sgRefusedHeap->pageList() ? "kept" : "released");
+   return false;
+}
+
+void allocateUnderAddressLimit()
+{
+   static Heap heap(PageSize);
+   sgRefusedHeap = &heap;
+   heap.alloc(100, false);
+   Platform::setAlertHook(reportPagesAtAlert);
+   struct rlimit limit;
+   limit.rlim_cur = limit.rlim_max = rlim_t(1) << 30;
+   setrlimit(RLIMIT_AS, &limit);
+   heap.alloc(dsize_t(3) << 30, false);
+}
+} // namespace
+
+// The system refusing a page: limited address space makes dRealMalloc fail.
+// (Not under the sanitizers, whose allocator cannot run with such a limit.)
+TEST(MemoryHeapDeathTest, RefusedPageReleasesEverythingThenEndsTheProcess)
+{
+   EXPECT_EXIT(allocateUnderAddressLimit(), ::testing::ExitedWithCode(255), "Memory Error: Error allocating virtual memory.\n pages released");
+}
+#endif
 
 TEST(MemoryHeapLimits, LargestCountableRequestIsServed)
 {
