@@ -71,6 +71,7 @@ static void BM_FileStreamTypedReads(benchmark::State &state)
    }
    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
    unlink(path.c_str());
+   rmdir(path.substr(0, path.rfind('/')).c_str());
 }
 BENCHMARK(BM_FileStreamTypedReads)->Unit(benchmark::kMillisecond);
 
@@ -121,6 +122,7 @@ static void BM_ZipMemberInflate(benchmark::State &state)
    ResManager::destroy();
    _StringTable::destroy();
    unlink(path.c_str());
+   rmdir(dir.c_str());
 }
 BENCHMARK(BM_ZipMemberInflate)->Unit(benchmark::kMillisecond);
 
