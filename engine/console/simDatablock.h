@@ -81,11 +81,14 @@ extern SimDataBlockManager gServerDBManager;
 class SimDataBlockGroup : public SimGroup
 {
    typedef SimGroup Parent;
-   S32 mLastModifiedKey;
+
+ protected:
+   S32 mLastModifiedKey;   ///< newest stamp seen among the members
 
  public:
    SimDataBlockGroup() : mLastModifiedKey(0) {}
    DECLARE_CONOBJECT(SimDataBlockGroup);
+   S32 getLastModifiedKey() const { return mLastModifiedKey; }
 };
 
 /// Empty both tables, delete every data block, restart the stamps.

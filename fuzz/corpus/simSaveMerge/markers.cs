@@ -1,0 +1,5 @@
+// keep
+//--- OBJECT WRITE BEGIN ---
+old
+//--- OBJECT WRITE END ---
+tail
