@@ -83,6 +83,17 @@ class SimTest : public ::testing::Test
       return obj;
    }
 
+   /// The console lines printed while `fn` runs.
+   static std::vector<std::string> captureLog(const std::function<void()> &fn)
+   {
+      U32 start = Con::getLogBufferSize();
+      fn();
+      std::vector<std::string> lines;
+      for (U32 i = start; i < Con::getLogBufferSize(); i++)
+         lines.push_back(Con::getLogEntry(i).mString);
+      return lines;
+   }
+
    /// Runs a console function or method with native arguments.
    static std::string call(std::vector<std::string> args, SimObject *obj = nullptr)
    {

@@ -436,6 +436,35 @@ TEST_F(SimTest, ObjectConsoleMethods)
    grp->deleteObject();
 }
 
+TEST_F(SimTest, DumpListsFieldsSortedAndMethods)
+{
+   SimTestThing *t = make<SimTestThing>();
+   t->setModStaticFields(true);
+   t->setDataField(ste("label"), nullptr, "tab\there");
+   t->setDataField(ste("simZetaField"), nullptr, "z");
+   t->setDataField(ste("simAlphaField"), nullptr, "a");
+   std::vector<std::string> lines = captureLog([&] { t->dump(); });
+
+   auto at = [&](const std::string &line) {
+      for (size_t i = 0; i < lines.size(); i++)
+         if (lines[i] == line)
+            return int(i);
+      return -1;
+   };
+   int member = at("Member Fields:"), tagged = at("Tagged Fields:"), methods = at("Methods:");
+   ASSERT_GE(member, 0);
+   EXPECT_LT(at("  arr[0] = \"0\""), at("  count = \"0\""));
+   EXPECT_LT(at("  count = \"0\""), at("  label = \"tab\\there\""));
+   EXPECT_GT(at("  label = \"tab\\there\""), member);
+   EXPECT_LT(at("  label = \"tab\\there\""), tagged);
+   EXPECT_EQ(at("  simAlphaField = \"a\""), tagged + 1);
+   EXPECT_EQ(at("  simZetaField = \"z\""), tagged + 2);
+   EXPECT_EQ(methods, tagged + 3);
+   EXPECT_GT(at("  getId() - obj.getId()"), methods);
+   EXPECT_GT(at("  schedule() - object.schedule(time, command, <arg1...argN>);"), methods);
+   t->deleteObject();
+}
+
 TEST_F(SimTest, TypeMaskVariablesAreSet)
 {
    EXPECT_STREQ(Con::getVariable("$TypeMasks::StaticObjectType"), "1");

@@ -299,6 +299,17 @@ TEST_F(SimTest, SetConsoleMethods)
    for (const Case &c : cases)
       EXPECT_EQ(call(c.args, set), c.expect) << c.args[0];
 
+   SimSet *nested = make<SimSet>();
+   set->addObject(nested);
+   set->addObject(ghost);
+   std::string nid = std::to_string(nested->getId());
+   EXPECT_EQ(captureLog([&] { call({ "listObjects" }, set); }),
+             (std::vector<std::string>{ "   " + aid + ",\"ma\": SimObject ", "   " + bid + ",\"mb\": SimObject ",
+                                        "   " + nid + ": SimSet (g)" }));
+   EXPECT_EQ(call({ "getObject", "3" }, set), "-1") << "a ghost member reads as -1";
+   set->removeObject(ghost);
+   nested->deleteObject();
+
    call({ "bringToFront", "mb" }, set);
    EXPECT_EQ(members(set), (std::vector<SimObject *>{ b, a }));
    call({ "pushToBack", "mb" }, set);

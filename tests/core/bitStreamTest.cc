@@ -10,6 +10,7 @@
 #include <vector>
 #include "core/bitStream.h"
 #include "core/huffmanProcessor.h"
+#include "core/bitTables.h"
 
 namespace
 {
@@ -420,4 +421,20 @@ TEST(ResizeBitStream, ValidateGrowsAndKeepsContents)
    EXPECT_TRUE(s.getError()) << "without validate the stream does not grow";
 }
 
+} // namespace
+
+namespace
+{
+TEST(BitTables, CountsPositionsAndHighBits)
+{
+   EXPECT_EQ(BitTables::numOn(0), 0);
+   EXPECT_EQ(BitTables::numOn(0xFF), 8);
+   EXPECT_EQ(BitTables::numOn(0x5A), 4);
+   EXPECT_EQ(BitTables::whichOn(0x5A, 0), 1);
+   EXPECT_EQ(BitTables::whichOn(0x5A, 3), 6);
+   EXPECT_EQ(BitTables::highBit(0), 0);
+   EXPECT_EQ(BitTables::highBit(1), 1);
+   EXPECT_EQ(BitTables::highBit(0x80), 8);
+   EXPECT_EQ(BitTables::highBit(0x5A), 7);
+}
 } // namespace
