@@ -264,7 +264,7 @@ void ResManager::setModPaths(const char *paths)
 
 void ResManager::addFileRecord(const char *dirPath, const char *fileName, U32 fileSize)
 {
-   StringTableEntry path = StringTable->insert(dirPath);
+   StringTableEntry path = *dirPath ? StringTable->insert(dirPath) : nullptr;
    StringTableEntry file = StringTable->insert(fileName);
    ResourceObject *obj = createResource(path, file, path, file);
    obj->flags = ResourceObject::ResFlagFile;
@@ -288,6 +288,12 @@ bool ResManager::addPath(const char *path)
    } found;
    auto collect = [](void *user, const char *dirPath, const char *fileName, U32 fileSize) {
       Found *f = static_cast<Found *>(user);
+      // Names below the current directory carry no "./": cataloguing "."
+      // gives scripts/main.cs, and its top-level files have no directory.
+      while (dirPath[0] == '.' && dirPath[1] == '/')
+         dirPath += 2;
+      if (dirPath[0] == '.' && dirPath[1] == '\0')
+         dirPath++;
       const dsize_t dirLen = dStrlen(dirPath), nameLen = dStrlen(fileName);
       if (dirLen + 1 + nameLen >= csm_pathBufferSize)
          return;
@@ -296,8 +302,9 @@ bool ResManager::addPath(const char *path)
       const char *dot = dStrrchr(fileName, '.');
       if (dot && dStricmp(dot, ".zip") == 0)
       {
-         entry[dirLen] = '/';
-         dStrcpy(entry + dirLen + 1, fileName);
+         if (dirLen)
+            entry[dirLen] = '/';
+         dStrcpy(entry + (dirLen ? dirLen + 1 : 0), fileName);
          f->volumes.push_back(entry);
          return;
       }

@@ -9,7 +9,8 @@
 //
 // Records come from the directories of the path list (setModPaths): every
 // file below them, and every member of the zip volumes among them, named by
-// their paths as reached from the listed directory. A volume's members appear
+// their paths as reached from the listed directory (with no leading "./";
+// the top-level files of "." have no directory part). A volume's members appear
 // as if they lay in the directory that holds the volume; a loose file there
 // of the same name shadows the member, and where two listed trees give the
 // same name the first listed wins.

@@ -356,3 +356,27 @@ TEST_F(ResManagerTest, EchoAndRecordsWithoutData)
    ResourceManager->freeResource(empty);
    EXPECT_EQ(ResourceManager->find("nothing.txt"), nullptr);
 }
+
+// Cataloguing the current directory names files without a "./" prefix, and
+// top-level files have no directory part.
+TEST_F(ResManagerTest, CurrentDirectoryNamesCarryNoDotPrefix)
+{
+   char cwd[4096];
+   ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+   ASSERT_EQ(chdir(dir.path.c_str()), 0);
+   mkdir("scripts", 0777);
+   writeFile("scripts/main.cs", {'e', 'c', 'h', 'o'});
+   writeFile("top.txt", {'t'});
+   ResourceManager->setModPaths(".");
+   ResourceObject *top = ResourceManager->find("top.txt");
+   ResourceObject *script = ResourceManager->find("scripts/main.cs");
+   EXPECT_EQ(ResourceManager->find("./top.txt"), nullptr);
+   ASSERT_NE(top, nullptr);
+   ASSERT_NE(script, nullptr);
+   EXPECT_EQ(top->path, nullptr);
+   EXPECT_EQ(ResourceManager->getSize("scripts/main.cs"), 4);
+   Stream *s = ResourceManager->openStream(script);
+   EXPECT_NE(s, nullptr);
+   ResourceManager->closeStream(s);
+   ASSERT_EQ(chdir(cwd), 0);
+}
