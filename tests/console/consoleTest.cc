@@ -11,6 +11,8 @@
 #include "console/scriptHooks.h"
 #include "core/stringTable.h"
 #include "platform/platformConsole.h"
+#include "console/simObject.h"
+#include "console/simManager.h"
 
 using ConsoleTest::Capture;
 
@@ -447,4 +449,51 @@ TEST(ConsolePureServer, MissingStartScriptFails)
    EXPECT_STREQ(names[0], "A.mis");
    EXPECT_STREQ(names[1], "a2.mis");
    EXPECT_STREQ(names[3], "c.mis");
+}
+
+//-----------------------------------------------------------------------------
+// Objects: "object.field" paths and method calls from native code
+
+static SimObject *sgSeenThis = nullptr;
+static const char *cconTestMethod(SimObject *obj, S32 argc, const char **argv)
+{
+   sgSeenThis = obj;
+   return argc >= 2 ? argv[1] : "";
+}
+
+TEST(ConsoleObjects, PathsAndMethodCalls)
+{
+   Sim::startManager();
+   SimObject *obj = new SimObject;
+   obj->assignName("conTestObj");
+   ASSERT_TRUE(obj->registerObject());
+   obj->setDataField(StringTable->insert("color"), nullptr, "red");
+
+   EXPECT_STREQ(Con::getVariable("conTestObj.color"), "red");
+   EXPECT_STREQ(Con::getVariable("conTestObj.missing"), "");
+   EXPECT_STREQ(Con::getVariable("conTestObj.color.deeper"), "");
+   char byId[32];
+   dSprintf(byId, sizeof(byId), "%d.color", S32(obj->getId()));
+   EXPECT_STREQ(Con::getVariable(byId), "red");
+
+   // The object's id replaces argv[1]; thisObject is set only for the call.
+   Con::addCommand("SimObject", "conTestMethod", cconTestMethod, "obj.conTestMethod()", 2, 2);
+   const char *argv[] = {"conTestMethod", "placeholder"};
+   std::string id = std::to_string(obj->getId());
+   EXPECT_EQ(std::string(Con::execute(obj, 2, argv)), id);
+   EXPECT_EQ(sgSeenThis, obj);
+   EXPECT_EQ(gEvalState.thisObject, nullptr);
+   EXPECT_EQ(std::string(Con::executef(obj, 2, "conTestMethod", "")), id);
+   const char *unknown[] = {"noSuchMethod", ""};
+   EXPECT_STREQ(Con::execute(obj, 2, unknown), "");
+
+   // An object outside the simulation has no namespace.
+   SimObject loose;
+   Capture cap;
+   const char *argv2[] = {"conTestMethod", ""};
+   EXPECT_STREQ(Con::execute(&loose, 2, argv2), "");
+   EXPECT_EQ(cap.all(), "Con::execute - 0 has no namespace: conTestMethod");
+
+   obj->deleteObject();
+   Sim::stopManager();
 }
