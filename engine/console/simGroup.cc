@@ -54,10 +54,17 @@ void SimGroup::removeObject(SimObject *obj)
 
 void SimGroup::onRemove()
 {
+   // A member's unregistration may delete siblings, which shrinks and
+   // reorders the list: bounds are checked at every step and members that
+   // have already left are passed over.
    objectList.sortId();
    for (S32 i = S32(objectList.size()) - 1; i >= 0; i--)
    {
+      if (U32(i) >= objectList.size())
+         continue;
       SimObject *obj = objectList[i];
+      if (obj->mFlags.test(Removed))
+         continue;
       obj->onGroupRemove();
       obj->mGroup = nullptr;
       obj->unregisterObject();

@@ -95,6 +95,9 @@ bool SimObject::registerObject()
 {
    AssertFatal(Sim::gIdDictionary && Sim::gNameDictionary,
                "SimObject::registerObject: the sim manager has not been started");
+   // A second registration would link the object into its id chain twice
+   // and make the chain loop.
+   AssertFatal(!mFlags.test(Added), "SimObject::registerObject: object is already registered");
 
    mFlags.clear(Deleted | Removed);
    if (mId == 0)
@@ -470,24 +473,39 @@ namespace
 const char *const sBeginMarker = "//--- OBJECT WRITE BEGIN ---";
 const char *const sEndMarker   = "//--- OBJECT WRITE END ---";
 
-// Splits text into lines at LF, dropping a CR before it; a final line
-// without a line end still counts.
+// Splits text into lines; a line ends at LF, CR LF or a lone CR, and a
+// final line without an end still counts.
 void splitLines(char *text, U32 size, Vector<const char *> &lines)
 {
    U32 start = 0;
-   for (U32 i = 0; i <= size; i++)
+   for (U32 i = 0; i < size; i++)
    {
-      if (i < size && text[i] != '\n')
+      if (text[i] != '\n' && text[i] != '\r')
          continue;
-      if (i == size && start == size)
-         break;
-      U32 end = i;
-      if (end > start && text[end - 1] == '\r')
-         end--;
-      text[end] = '\0';
+      bool crlf = text[i] == '\r' && i + 1 < size && text[i + 1] == '\n';
+      text[i] = '\0';
       lines.push_back(text + start);
+      if (crlf)
+         i++;
       start = i + 1;
    }
+   if (start < size)
+      lines.push_back(text + start);
+}
+
+// A name with a ".." segment would reach outside the directories the write
+// rules allow.
+bool climbsUp(const char *fileName)
+{
+   for (const char *seg = fileName; seg; )
+   {
+      const char *end = dStrchr(seg, '/');
+      dsize_t len = end ? dsize_t(end - seg) : dStrlen(seg);
+      if (len == 2 && seg[0] == '.' && seg[1] == '.')
+         return true;
+      seg = end ? end + 1 : nullptr;
+   }
+   return false;
 }
 
 void writeLine(Stream &stream, const char *line)
@@ -502,7 +520,8 @@ bool SimObject::save(const char *fileName, bool selectedOnly)
    // Files are written only where the resource manager allows, below its
    // primary path. The old text is read from exactly the file about to be
    // replaced there, so whatever stands outside the markers is kept.
-   if (!ResourceManager || !*ResourceManager->getPrimaryPath() || !ResourceManager->isValidWriteFileName(fileName))
+   if (!ResourceManager || !*ResourceManager->getPrimaryPath() || !ResourceManager->isValidWriteFileName(fileName) ||
+       climbsUp(fileName))
       return false;
 
    const char *primary = ResourceManager->getPrimaryPath();

@@ -57,6 +57,22 @@ class SimTestRefuser : public SimObject
    bool onAdd() override { Parent::onAdd(); return false; }
 };
 
+/// Deletes another object when it leaves the simulation.
+class SimTestSiblingKiller : public SimObject
+{
+   typedef SimObject Parent;
+
+ public:
+   SimObjectPtr<SimObject> victim;
+   DECLARE_CONOBJECT(SimTestSiblingKiller);
+   void onRemove() override
+   {
+      if (!victim.isNull())
+         victim->deleteObject();
+      Parent::onRemove();
+   }
+};
+
 class SimTest : public ::testing::Test
 {
  protected:

@@ -14,6 +14,7 @@
 IMPLEMENT_CONOBJECT(SimTestThing);
 IMPLEMENT_CONOBJECT(SimTestWatcher);
 IMPLEMENT_CONOBJECT(SimTestRefuser);
+IMPLEMENT_CONOBJECT(SimTestSiblingKiller);
 
 namespace
 {
@@ -389,9 +390,15 @@ TEST_F(SimTest, SaveAppendsThenReplacesOnlyTheMarkedBlock)
    ASSERT_TRUE(obj->save(name, false));
    EXPECT_EQ(readFile(path), block1);
    EXPECT_FALSE(obj->save("/abs/x.cs", false)) << "refused by the write rules";
+   EXPECT_FALSE(obj->save("sub/../../x.cs", false)) << "no climbing out of the primary path";
+
+   // Lone CRs end lines too.
+   writeFile(path, "a\rb\r\nc");
+   ASSERT_TRUE(obj->save(name, false));
+   EXPECT_EQ(readFile(path), "a\r\nb\r\nc\r\n" + block1);
    ResourceManager->setPrimaryPath("");
    EXPECT_FALSE(obj->save(name, false)) << "no primary path: no writing";
-   EXPECT_EQ(readFile(path), block1);
+   EXPECT_EQ(readFile(path), "a\r\nb\r\nc\r\n" + block1);
    obj->deleteObject();
 }
 
@@ -487,6 +494,12 @@ TEST_F(SimTest, ScriptObjectUsesItsClassAndSuperclassNamespaces)
    EXPECT_EQ(obj->getNamespace(), a);
    EXPECT_EQ(a->getParent(), Con::lookupNamespace("SimTestClassB"));
    EXPECT_EQ(a->getParent()->getParent(), Con::lookupNamespace("ScriptObject"));
+
+   // A method of the superclass is reached through the object.
+   Con::addCommand("SimTestClassB", "simTestInB", [](SimObject *, S32, const char **) -> const char * { return "fromB"; },
+                   "obj.simTestInB()", 2, 2);
+   EXPECT_EQ(call({ "simTestInB" }, obj), "fromB");
+   EXPECT_EQ(call({ "getId" }, obj), std::to_string(obj->getId())) << "and the SimObject methods at the end of the chain";
    plain->deleteObject();
    obj->deleteObject();
 }

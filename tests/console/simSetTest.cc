@@ -109,6 +109,21 @@ TEST_F(SimTest, GroupUnregistersMembersHighestIdFirst)
    w->deleteObject();
 }
 
+TEST_F(SimTest, GroupSurvivesMembersDeletingSiblingsWhileItIsRemoved)
+{
+   SimGroup *g = make<SimGroup>();
+   SimObject *low = make<SimObject>(nullptr, 400);
+   SimObject *victim = make<SimObject>(nullptr, 401);
+   SimTestSiblingKiller *killer = make<SimTestSiblingKiller>(nullptr, 402);
+   SimObject *high = make<SimObject>(nullptr, 403);
+   killer->victim = victim;
+   for (SimObject *o : { low, victim, (SimObject *)killer, high })
+      g->addObject(o);
+   g->deleteObject();
+   for (U32 id : { 400u, 401u, 402u, 403u })
+      EXPECT_EQ(Sim::findObject(SimObjectId(id)), nullptr) << id;
+}
+
 TEST_F(SimTest, FindObjectByIdNameAndPath)
 {
    SimGroup *top = make<SimGroup>("Top", 5);
