@@ -324,12 +324,18 @@ const char *SimObject::getIdString()
 namespace
 {
 // The interned name of an indexed dynamic field: foo[3] and foo3 are the
-// same field. Names that would not fit the buffer are cut.
+// same field. Long names are built on the heap rather than cut, so two
+// long names never collapse into one field.
 StringTableEntry indexedFieldName(StringTableEntry slotName, const char *array)
 {
-   static char buffer[256];
-   dSprintf(buffer, sizeof(buffer), "%s%s", slotName, array);
-   return StringTable->insert(buffer, false);
+   char    small[256];
+   dsize_t len = dStrlen(slotName) + dStrlen(array) + 1;
+   char   *buffer = len <= sizeof(small) ? small : static_cast<char *>(dMalloc(len));
+   dSprintf(buffer, len, "%s%s", slotName, array);
+   StringTableEntry ret = StringTable->insert(buffer, false);
+   if (buffer != small)
+      dFree(buffer);
+   return ret;
 }
 
 const U32 NoStorageType = U32(-1);

@@ -234,10 +234,13 @@ TEST_F(SimTest, DynamicFieldsSetReplaceDeleteAndIndex)
    obj->setDataField(ste("hidden"), nullptr, "true");
    EXPECT_TRUE(obj->isHidden());
 
-   // A very long index is cut, never overrun.
+   // Long indexed names are kept whole: two that differ only at the end
+   // stay two fields.
    std::string longIndex(600, '7');
-   obj->setDataField(ste("f"), longIndex.c_str(), "long");
-   EXPECT_STREQ(obj->getDataField(ste("f"), longIndex.c_str()), "long");
+   obj->setDataField(ste("f"), (longIndex + "1").c_str(), "one");
+   obj->setDataField(ste("f"), (longIndex + "2").c_str(), "two");
+   EXPECT_STREQ(obj->getDataField(ste("f"), (longIndex + "1").c_str()), "one");
+   EXPECT_STREQ(obj->getDataField(ste(("f" + longIndex + "2").c_str()), nullptr), "two");
    obj->deleteObject();
 }
 
