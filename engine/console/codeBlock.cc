@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/scriptHooks.h"
 #include "core/fileStream.h"
+#include "core/resManager.h"
 #include "core/stream.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
@@ -353,8 +354,12 @@ bool CodeBlock::compile(const char *codeFileName, StringTableEntry fileName, con
    if (!compileToImage(fileName, script, pureStmtsOnly, image, imageSize))
       return false;
 
+   // Through the resource manager when there is one, so the file lands in
+   // the write area and gets the record by which the next exec finds it.
    FileStream stream;
-   bool ok = stream.open(codeFileName, FileStream::Write) && stream.write(imageSize, image);
+   bool opened = ResourceManager ? ResourceManager->openFileForWrite(stream, codeFileName, FileStream::Write)
+                                 : stream.open(codeFileName, FileStream::Write);
+   bool ok = opened && stream.write(imageSize, image);
    stream.close();
    dFree(image);
    return ok;

@@ -1,19 +1,1366 @@
 //-----------------------------------------------------------------------------
-// Interpreter stand-in.
+// The bytecode interpreter: CodeBlock::exec and its value stacks.
 //
-// STAND-IN: the real dispatch loop replaces this file. Until then a run only
-// keeps the block's lifetime rule (a block nobody holds ends with its run),
-// reports that nothing was run and yields "".
+// One dispatch loop runs the code words the compiler produced. The compiler
+// has decided every operand's stack, so the stacks carry no type tags. Runs
+// nest (script calls script, natives call back into script), so the stacks
+// are shared by every level; each run remembers where it began so that a
+// run ended early can put them back.
 //-----------------------------------------------------------------------------
+#include "console/compiledEval.h"
+
+#include "platform/platform.h"
 #include "console/codeBlock.h"
-
+#include "console/compiler.h"
 #include "console/console.h"
+#include "console/consoleInternal.h"
+#include "console/consoleObject.h"
+#include "console/consoleTypes.h"
+#include "console/simBase.h"
+#include "core/stringTable.h"
+#include "core/tVector.h"
 
-const char *CodeBlock::exec(U32, const char *functionName, Namespace *, U32, const char **, bool, bool)
+using namespace Compiler;
+using namespace Interpreter;
+
+// The standard library of built-in functions is linked wherever the
+// interpreter is.
+extern int gConsoleFunctionsLinked;
+__attribute__((used)) static int *const sgConsoleFunctionsAnchor = &gConsoleFunctionsLinked;
+
+// Network string tags. The net layer's string table gives the real ids;
+// without it, each distinct text gets the next id here, below the 4096 the
+// tagged literal has room for.
+__attribute__((weak)) U32 GameAddTaggedString(const char *string)
 {
-   Con::errorf(ConsoleLogEntry::Script, "%s: script interpreter stand-in, nothing was run.",
-               functionName ? functionName : "<input>");
+   static Vector<StringTableEntry> sgTags;
+   StringTableEntry text = StringTable->insert(string, true);
+   for (U32 i = 0; i < sgTags.size(); i++)
+      if (sgTags[i] == text)
+         return i + 1;
+   if (sgTags.size() >= 4095)
+      return 0;
+   sgTags.push_back(text);
+   return sgTags.size();
+}
+
+//-----------------------------------------------------------------------------
+// Stacks and run state
+//-----------------------------------------------------------------------------
+
+static U32 intStack[MaxStackSize];
+static U32 UINT = 0;
+static F64 floatStack[MaxStackSize];
+static U32 FLT = 0;
+
+StringStack STR;
+
+static U32         sgCallDepth = 0;        // runs now active
+static AbortReason sgAbort = None;         // set when the outermost run must end
+static char        traceBuffer[1024];
+static char        errorBuffer[256];
+
+// Ends every active run: the outermost run reports and restores the stacks.
+static void abortRun(AbortReason why)
+{
+   if (sgAbort != None)
+      return;
+   sgAbort = why;
+   switch (why)
+   {
+      case StackOverflow:
+         Con::errorf(ConsoleLogEntry::Script, "Script stack overflow: the script was ended.");
+         break;
+      case StringTooLong:
+         Con::errorf(ConsoleLogEntry::Script, "Script string longer than %d bytes: the script was ended.",
+                     S32(MaxStringBytes));
+         break;
+      case CallTooDeep:
+         Con::errorf(ConsoleLogEntry::Script, "Script calls nested deeper than %d: the script was ended.",
+                     S32(MaxCallDepth));
+         break;
+      case BadCode:
+         Con::errorf(ConsoleLogEntry::Script, "Script code out of step with its stacks: the script was ended.");
+         break;
+      default:
+         break;
+   }
+}
+
+U32 Interpreter::intStackDepth()    { return UINT; }
+U32 Interpreter::floatStackDepth()  { return FLT; }
+U32 Interpreter::stringPositions()  { return STR.startStackSize; }
+U32 Interpreter::stringFrames()     { return STR.numFrames; }
+U32 Interpreter::stringStart()      { return STR.start; }
+U32 Interpreter::callDepth()        { return sgCallDepth; }
+U32 Interpreter::stringBufferSize() { return STR.bufferSize; }
+
+// NaN, infinities and values beyond 64 bits have no integer; they give 0,
+// which is also what the hardware's 64-bit truncation leaves in the low word.
+static inline U32 floatToU32(F64 v)
+{
+   if (!(v > -9.2233720368547758e18 && v < 9.2233720368547758e18))
+      return 0;
+   return U32(S64(v));
+}
+
+//-----------------------------------------------------------------------------
+// String stack
+//-----------------------------------------------------------------------------
+
+StringStack::StringStack()
+{
+   bufferSize = 0;
+   buffer = nullptr;
+   argBufferSize = 0;
+   argBuffer = nullptr;
+   numFrames = start = len = startStackSize = functionOffset = 0;
+   validateBufferSize(8092);
+   validateArgBufferSize(2048);
+   for (U32 i = 0; i < MaxArgs; i++)
+      argv[i] = "";
+}
+
+StringStack::~StringStack()
+{
+   dFree(buffer);
+   dFree(argBuffer);
+   buffer = argBuffer = nullptr;
+}
+
+bool StringStack::validateBufferSize(U32 size)
+{
+   if (size <= bufferSize)
+      return true;
+   if (size > U32(MaxStringBytes))
+   {
+      abortRun(StringTooLong);
+      return false;
+   }
+   bufferSize = size + 2048;
+   buffer = (char *) dRealloc(buffer, bufferSize);
+   return true;
+}
+
+bool StringStack::validateArgBufferSize(U32 size)
+{
+   if (size <= argBufferSize)
+      return true;
+   argBufferSize = size + 2048;
+   argBuffer = (char *) dRealloc(argBuffer, argBufferSize);
+   return true;
+}
+
+void StringStack::setStringValue(const char *s)
+{
+   if (!s)
+   {
+      len = 0;
+      buffer[start] = 0;
+      return;
+   }
+   if (s == buffer + start)
+   {
+      len = U32(dStrlen(s));
+      return;
+   }
+   dsize_t textLen = dStrlen(s);
+   if (textLen >= dsize_t(MaxStringBytes))
+   {
+      abortRun(StringTooLong);
+      len = 0;
+      buffer[start] = 0;
+      return;
+   }
+   // A text inside the buffer (a native's result that is a tail of one of
+   // its arguments) must survive the buffer moving, and may overlap.
+   bool inside = s >= buffer && s < buffer + bufferSize;
+   dsize_t offset = inside ? dsize_t(s - buffer) : 0;
+   if (!validateBufferSize(U32(start + textLen + 2)))
+   {
+      len = 0;
+      buffer[start] = 0;
+      return;
+   }
+   if (inside)
+      s = buffer + offset;
+   len = U32(textLen);
+   dMemmove(buffer + start, s, textLen + 1);
+}
+
+void StringStack::setIntValue(U32 value)
+{
+   if (!validateBufferSize(start + 32))
+      return;
+   len = U32(dSprintf(buffer + start, 32, "%d", S32(value)));
+}
+
+void StringStack::setFloatValue(F64 value)
+{
+   if (!validateBufferSize(start + 32))
+      return;
+   dSprintf(buffer + start, 32, "%g", value);
+   len = U32(dStrlen(buffer + start));
+}
+
+void StringStack::advance()
+{
+   if (startStackSize >= MaxStringPositions)
+   {
+      abortRun(StackOverflow);
+      return;
+   }
+   startOffsets[startStackSize++] = start;
+   start += len;
+   len = 0;
+}
+
+void StringStack::advanceChar(char c)
+{
+   if (startStackSize >= MaxStringPositions)
+   {
+      abortRun(StackOverflow);
+      return;
+   }
+   if (!validateBufferSize(start + len + 2))
+      return;
+   startOffsets[startStackSize++] = start;
+   start += len;
+   buffer[start] = c;
+   buffer[start + 1] = 0;
+   start += 1;
+   len = 0;
+}
+
+void StringStack::rewind()
+{
+   if (!startStackSize)
+   {
+      abortRun(BadCode);
+      return;
+   }
+   start = startOffsets[--startStackSize];
+   len = U32(dStrlen(buffer + start));
+}
+
+void StringStack::rewindTerminate()
+{
+   if (!startStackSize)
+   {
+      abortRun(BadCode);
+      return;
+   }
+   buffer[start] = 0;
+   start = startOffsets[--startStackSize];
+   len = U32(dStrlen(buffer + start));
+}
+
+U32 StringStack::compare()
+{
+   if (!startStackSize)
+   {
+      abortRun(BadCode);
+      return 0;
+   }
+   const char *oldStr = buffer + start;
+   start = startOffsets[--startStackSize];
+   U32 ret = !dStricmp(buffer + start, oldStr);
+   len = 0;
+   buffer[start] = 0;
+   return ret;
+}
+
+void StringStack::pushFrame()
+{
+   if (numFrames >= MaxArgFrames || startStackSize >= MaxStringPositions)
+   {
+      abortRun(StackOverflow);
+      return;
+   }
+   // The gap is made real now, so the top is always inside the buffer.
+   if (!validateBufferSize(start + ReturnGap + 2))
+      return;
+   frameOffsets[numFrames++] = startStackSize;
+   startOffsets[startStackSize++] = start;
+   start += ReturnGap;
+   buffer[start] = 0;
+   len = 0;
+}
+
+void StringStack::getArgcArgv(StringTableEntry name, U32 *argc, const char ***in_argv)
+{
+   if (!numFrames)
+   {
+      abortRun(BadCode);
+      argv[0] = name;
+      *argc = 1;
+      *in_argv = argv;
+      return;
+   }
+   U32 s = frameOffsets[--numFrames];
+   U32 count = startStackSize - s - 1;
+   if (count > MaxArgs - 1)
+      count = MaxArgs - 1;
+   argv[0] = name;
+   for (U32 i = 0; i < count; i++)
+      argv[i + 1] = buffer + startOffsets[s + i + 1];
+   *argc = count + 1;
+   *in_argv = argv;
+   startStackSize = s;
+   start = startOffsets[s];
+   len = 0;
+}
+
+//-----------------------------------------------------------------------------
+// Console services backed by the string stack
+//-----------------------------------------------------------------------------
+
+char *Con::getReturnBuffer(U32 bufferSize)
+{
+   // A string stack already at its cap hands out the separate buffer, so
+   // the caller always gets the room it asked for.
+   if (bufferSize > ReturnGap || !STR.validateBufferSize(STR.start + bufferSize))
+   {
+      STR.validateArgBufferSize(bufferSize);
+      return STR.argBuffer;
+   }
+   return STR.buffer + STR.start;
+}
+
+char *Con::getIntArg(S32 arg)
+{
+   // Slots are 32 bytes apart; more than 15 before one call reach the
+   // argument area, so callers keep to executef's few numeric arguments.
+   char *ret;
+   if (STR.validateBufferSize(STR.start + STR.functionOffset + 32))
+      ret = STR.buffer + STR.start + STR.functionOffset;
+   else
+   {
+      static char overflowArg[32];
+      ret = overflowArg;
+   }
+   dSprintf(ret, 32, "%d", arg);
+   STR.functionOffset += 32;
+   return ret;
+}
+
+const char *getNamespaceList(Namespace *ns)
+{
+   U32 size = 1;
+   for (Namespace *walk = ns; walk; walk = walk->mParent)
+      size += U32(dStrlen(walk->getName())) + 4;
+   char *ret = Con::getReturnBuffer(size);
+   ret[0] = 0;
+   char *p = ret;
+   for (Namespace *walk = ns; walk; walk = walk->mParent)
+   {
+      dsize_t n = dStrlen(walk->getName());
+      dMemcpy(p, walk->getName(), n);
+      p += n;
+      if (walk->mParent)
+      {
+         dMemcpy(p, " -> ", 4);
+         p += 4;
+      }
+   }
+   *p = 0;
+   return ret;
+}
+
+//-----------------------------------------------------------------------------
+// Helpers of the dispatch loop
+//-----------------------------------------------------------------------------
+
+// Appends text to a fixed buffer, cutting what does not fit.
+static void appendBounded(char *buf, U32 size, U32 &pos, const char *text)
+{
+   while (*text && pos + 1 < size)
+      buf[pos++] = *text++;
+   buf[pos] = 0;
+}
+
+static void appendIndent(char *buf, U32 size, U32 &pos)
+{
+   U32 frames = gEvalState.getFrameCount();
+   for (U32 i = 1; i < frames; i++)
+      appendBounded(buf, size, pos, "  ");
+}
+
+static inline const char *nsName(Namespace *ns)
+{
+   return (ns && ns->mName) ? ns->mName : "";
+}
+
+// Selects a variable by name: globals in the global dictionary, locals in
+// the innermost frame (none when no frame is open).
+static Dictionary::Entry *selectVariable(StringTableEntry name, bool create)
+{
+   if (!name)
+      return nullptr;
+   if (name[0] == '$')
+      return create ? gEvalState.globalVars.add(name) : gEvalState.globalVars.lookup(name);
+   if (!gEvalState.stack.size())
+   {
+      if (create)
+         Con::warnf(ConsoleLogEntry::Script, "Accessing local variable in global scope... failed: %s", name);
+      return nullptr;
+   }
+   Dictionary *frame = gEvalState.stack.last();
+   return create ? frame->add(name) : frame->lookup(name);
+}
+
+// The object found for a name, id or path; ghosts are not visible to script.
+static SimObject *findScriptObject(const char *name)
+{
+   SimObject *obj = Sim::findObject(name);
+   if (obj && obj->isClientGhost())
+      return nullptr;
+   return obj;
+}
+
+//-----------------------------------------------------------------------------
+// CodeBlock::exec
+//-----------------------------------------------------------------------------
+
+// One object under construction and where its failure jump goes; a new
+// inside a field initialiser saves the outer one and restores it at its end.
+struct NewObjectState
+{
+   SimObject *object;
+   U32        failJump;
+};
+
+const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNamespace, U32 argc,
+                            const char **argv, bool noCalls, bool pureStmtsOnly)
+{
+   if (pureStmtsOnly)
+      noCalls = true;
+
+   // Where the stacks stood when this run began, so an ended run can put
+   // them back.
+   const U32 baseUint = UINT, baseFlt = FLT;
+   const U32 baseStart = STR.start, basePositions = STR.startStackSize, baseFrames = STR.numFrames;
+   const U32 baseEvalFrames = gEvalState.getFrameCount();
+
    incRefCount();
+   if (sgCallDepth >= MaxCallDepth)
+   {
+      abortRun(CallTooDeep);
+      STR.len = 0;
+      STR.buffer[STR.start] = 0;
+      decRefCount();
+      return STR.getStringValue();
+   }
+   sgCallDepth++;
+   STR.functionOffset = 0;
+
+   const F64 *curFloatTable;
+   bool isFunction = argv != nullptr;
+   StringTableEntry thisFunctionName = nullptr;
+
+   char *strings = globalStrings;
+   F64 *floats = globalFloats;
+   if (isFunction)
+   {
+      U32 paramCount = U32(code[ip + 5]);
+      thisFunctionName = (StringTableEntry) code[ip];
+      gEvalState.pushFrame(thisFunctionName, thisNamespace);
+      U32 given = argc ? argc - 1 : 0;
+      U32 used = given < paramCount ? given : paramCount;
+      if (gEvalState.traceOn)
+      {
+         U32 pos = 0;
+         traceBuffer[0] = 0;
+         appendIndent(traceBuffer, sizeof(traceBuffer), pos);
+         appendBounded(traceBuffer, sizeof(traceBuffer), pos, "Entering ");
+         appendBounded(traceBuffer, sizeof(traceBuffer), pos, nsName(thisNamespace));
+         appendBounded(traceBuffer, sizeof(traceBuffer), pos, "::");
+         appendBounded(traceBuffer, sizeof(traceBuffer), pos, thisFunctionName ? thisFunctionName : "");
+         appendBounded(traceBuffer, sizeof(traceBuffer), pos, "(");
+         for (U32 i = 0; i < used; i++)
+         {
+            appendBounded(traceBuffer, sizeof(traceBuffer), pos, argv[i + 1]);
+            if (i != used - 1)
+               appendBounded(traceBuffer, sizeof(traceBuffer), pos, ", ");
+         }
+         appendBounded(traceBuffer, sizeof(traceBuffer), pos, ")");
+         Con::printf("%s", traceBuffer);
+      }
+      for (U32 i = 0; i < used; i++)
+      {
+         StringTableEntry var = (StringTableEntry) code[ip + 6 + i];
+         if (!var)
+            var = StringTable->insert("");
+         Dictionary::Entry *ent = (var[0] == '$') ? gEvalState.globalVars.add(var)
+                                                  : gEvalState.stack.last()->add(var);
+         ent->setStringValue(argv[i + 1]);
+      }
+      ip = ip + paramCount + 6;
+      strings = functionStrings;
+      floats = functionFloats;
+   }
+   curFloatTable = floats;
+
+   SimObject        *curObject = nullptr;
+   StringTableEntry  curField = nullptr;
+   char              curFieldArray[256];
+   curFieldArray[0] = 0;
+   SimObject        *currentNewObject = nullptr;
+   U32               failJump = 0;
+   NewObjectState    newStack[MaxNewNesting];
+   U32               newDepth = 0;
+   gEvalState.currentVariable = nullptr;
+
+   // Checked stack access: a push past the end or a pop below the base ends
+   // the whole script.
+#define NEED_UINT(n) do { if (UINT < (n)) { abortRun(BadCode); goto endRun; } } while (0)
+#define NEED_FLT(n)  do { if (FLT < (n)) { abortRun(BadCode); goto endRun; } } while (0)
+#define PUSH_UINT(v) do { if (UINT >= MaxStackSize - 1) { abortRun(StackOverflow); goto endRun; } intStack[++UINT] = (v); } while (0)
+#define PUSH_FLT(v)  do { if (FLT >= MaxStackSize - 1) { abortRun(StackOverflow); goto endRun; } floatStack[++FLT] = (v); } while (0)
+
+   for (;;)
+   {
+      if (sgAbort != None)
+         goto endRun;
+      if (ip >= codeSize)
+         goto endRun;
+
+      U32 instruction = U32(code[ip++]);
+   dispatch:
+      switch (instruction)
+      {
+         case DeclareFunction:
+         {
+            if (!noCalls)
+            {
+               StringTableEntry fnName = (StringTableEntry) code[ip];
+               StringTableEntry fnNamespace = (StringTableEntry) code[ip + 1];
+               StringTableEntry fnPackage = (StringTableEntry) code[ip + 2];
+               bool hasBody = code[ip + 3] != 0;
+               Namespace::unlinkPackages();
+               Namespace *ns = Namespace::find(fnNamespace, fnPackage);
+               ns->addFunction(fnName, this, hasBody ? ip : 0);
+               Namespace::relinkPackages();
+            }
+            ip = U32(code[ip + 4]);
+            break;
+         }
+
+         case CreateObject:
+         {
+            StringTableEntry objParent = (StringTableEntry) code[ip];
+            bool isDataBlock = code[ip + 1] != 0;
+            U32 thisFail = U32(code[ip + 2]);
+            U32 callArgc;
+            const char **callArgv;
+
+            if (noCalls)
+            {
+               STR.getArgcArgv(nullptr, &callArgc, &callArgv);
+               ip = thisFail;
+               break;
+            }
+            STR.getArgcArgv(nullptr, &callArgc, &callArgv);
+            if (newDepth >= MaxNewNesting)
+            {
+               abortRun(StackOverflow);
+               goto endRun;
+            }
+            newStack[newDepth].object = currentNewObject;
+            newStack[newDepth].failJump = failJump;
+            newDepth++;
+            failJump = thisFail;
+            currentNewObject = nullptr;
+
+            const char *className = callArgc > 1 ? callArgv[1] : "";
+            const char *objName = callArgc > 2 ? callArgv[2] : "";
+
+            if (isDataBlock && objName[0])
+            {
+               SimObject *existing = Sim::getDataBlockGroup()
+                                        ? Sim::getDataBlockGroup()->findObject(objName)
+                                        : nullptr;
+               if (existing)
+               {
+                  AbstractClassRep *rep = existing->getClassRep();
+                  if (!rep || dStricmp(rep->getClassName(), className))
+                  {
+                     Con::errorf(ConsoleLogEntry::General,
+                                 "Cannot re-declare data block %s with a different class.", objName);
+                     ip = failJump;
+                     goto newFailed;
+                  }
+                  currentNewObject = existing;
+                  ip += 3;
+                  break;
+               }
+            }
+
+            {
+               ConsoleObject *object = AbstractClassRep::create(className);
+               if (!object)
+               {
+                  Con::warnf(ConsoleLogEntry::General, "%s: Unable to instantiate non-conobject class %s.",
+                             getFileLine(ip - 1), className);
+                  ip = failJump;
+                  goto newFailed;
+               }
+               if (isDataBlock)
+               {
+                  SimDataBlock *dataBlock = dynamic_cast<SimDataBlock *>(object);
+                  if (!dataBlock)
+                  {
+                     Con::warnf(ConsoleLogEntry::General, "%s: Unable to instantiate non-datablock class %s.",
+                                getFileLine(ip - 1), className);
+                     delete object;
+                     ip = failJump;
+                     goto newFailed;
+                  }
+                  gServerDBManager.addDataBlock(dataBlock);
+                  if (objParent && objParent[0])
+                  {
+                     SimDataBlock *parent = dynamic_cast<SimDataBlock *>(Sim::findObject(objParent));
+                     if (parent)
+                        dataBlock->assignFieldsFrom(parent);
+                     else
+                        Con::warnf(ConsoleLogEntry::General, "%s: Unable to find parent object %s for %s.",
+                                   getFileLine(ip - 1), objParent, className);
+                  }
+               }
+               SimObject *simObject = dynamic_cast<SimObject *>(object);
+               if (!simObject)
+               {
+                  Con::warnf(ConsoleLogEntry::General, "%s: Unable to instantiate non-SimObject class %s.",
+                             getFileLine(ip - 1), className);
+                  delete object;
+                  ip = failJump;
+                  goto newFailed;
+               }
+               if (objName[0])
+                  simObject->assignName(objName);
+               S32 extra = S32(callArgc) - 3;
+               if (!simObject->processArguments(extra > 0 ? extra : 0, callArgv + 3))
+               {
+                  delete simObject;
+                  ip = failJump;
+                  goto newFailed;
+               }
+               if (!isDataBlock)
+               {
+                  simObject->setModStaticFields(true);
+                  simObject->setModDynamicFields(true);
+               }
+               currentNewObject = simObject;
+            }
+            ip += 3;
+            break;
+         }
+
+         case AddObject:
+         {
+            bool placeAtRoot = code[ip++] != 0;
+            if (!currentNewObject)
+            {
+               ip = failJump;
+               goto newFailed;
+            }
+            if (!currentNewObject->isProperlyAdded())
+            {
+               if (!currentNewObject->registerObject())
+               {
+                  Con::warnf(ConsoleLogEntry::General, "%s: Register object failed for object %s.",
+                             getFileLine(ip - 2), currentNewObject->getName() ? currentNewObject->getName() : "");
+                  delete currentNewObject;
+                  currentNewObject = nullptr;
+                  ip = failJump;
+                  goto newFailed;
+               }
+            }
+            if (SimDataBlock *dataBlock = dynamic_cast<SimDataBlock *>(currentNewObject))
+            {
+               errorBuffer[0] = 0;
+               if (!dataBlock->preload(true, errorBuffer))
+               {
+                  errorBuffer[sizeof(errorBuffer) - 1] = 0;
+                  Con::errorf(ConsoleLogEntry::General, "%s: preload failed for %s: %s.", getFileLine(ip - 2),
+                              dataBlock->getName() ? dataBlock->getName() : "", errorBuffer);
+                  dataBlock->deleteObject();
+                  currentNewObject = nullptr;
+                  ip = failJump;
+                  goto newFailed;
+               }
+            }
+
+            SimGroup *rootGroup = Sim::getRootGroup();
+            if (placeAtRoot)
+            {
+               if (!currentNewObject->getGroup())
+               {
+                  SimGroup *group = dynamic_cast<SimGroup *>(Sim::findObject(Con::getVariable("instantGroup")));
+                  if (!group)
+                     group = rootGroup;
+                  if (group)
+                     group->addObject(currentNewObject);
+               }
+               NEED_UINT(1);
+               intStack[UINT] = currentNewObject->getId();
+            }
+            else
+            {
+               NEED_UINT(1);
+               SimObject *parent = Sim::findObject(SimObjectId(intStack[UINT]));
+               if (SimGroup *group = dynamic_cast<SimGroup *>(parent))
+                  group->addObject(currentNewObject);
+               else if (SimSet *set = dynamic_cast<SimSet *>(parent))
+               {
+                  if (rootGroup)
+                     rootGroup->addObject(currentNewObject);
+                  set->addObject(currentNewObject);
+               }
+               else if (rootGroup)
+                  rootGroup->addObject(currentNewObject);
+               PUSH_UINT(currentNewObject->getId());
+            }
+            break;
+         }
+
+         case EndObject:
+         {
+            bool keepId = code[ip++] != 0;
+            if (!keepId)
+            {
+               NEED_UINT(1);
+               UINT--;
+            }
+            if (newDepth)
+            {
+               newDepth--;
+               currentNewObject = newStack[newDepth].object;
+               failJump = newStack[newDepth].failJump;
+            }
+            break;
+         }
+
+         newFailed:
+            // The object was abandoned; its outer object (if any) carries on.
+            if (newDepth)
+            {
+               newDepth--;
+               currentNewObject = newStack[newDepth].object;
+               failJump = newStack[newDepth].failJump;
+            }
+            else
+               currentNewObject = nullptr;
+            break;
+
+         case JumpIfFloatZero:
+            NEED_FLT(1);
+            if (floatStack[FLT--] == 0)
+               ip = U32(code[ip]);
+            else
+               ip++;
+            break;
+         case JumpIfFloatNonzero:
+            NEED_FLT(1);
+            if (floatStack[FLT--] != 0)
+               ip = U32(code[ip]);
+            else
+               ip++;
+            break;
+         case JumpIfUintZero:
+            NEED_UINT(1);
+            if (!intStack[UINT--])
+               ip = U32(code[ip]);
+            else
+               ip++;
+            break;
+         case JumpIfUintNonzero:
+            NEED_UINT(1);
+            if (intStack[UINT--])
+               ip = U32(code[ip]);
+            else
+               ip++;
+            break;
+         case JumpIfZeroKeep:
+            NEED_UINT(1);
+            if (!intStack[UINT])
+               ip = U32(code[ip]);
+            else
+            {
+               UINT--;
+               ip++;
+            }
+            break;
+         case JumpIfNonzeroKeep:
+            NEED_UINT(1);
+            if (intStack[UINT])
+               ip = U32(code[ip]);
+            else
+            {
+               UINT--;
+               ip++;
+            }
+            break;
+         case Jump:
+            ip = U32(code[ip]);
+            break;
+
+         case FloatEqual:
+            NEED_FLT(2);
+            intStack[++UINT] = floatStack[FLT] == floatStack[FLT - 1];
+            FLT -= 2;
+            break;
+         case FloatGreater:
+            NEED_FLT(2);
+            intStack[++UINT] = floatStack[FLT] > floatStack[FLT - 1];
+            FLT -= 2;
+            break;
+         case FloatGreaterEqual:
+            NEED_FLT(2);
+            intStack[++UINT] = floatStack[FLT] >= floatStack[FLT - 1];
+            FLT -= 2;
+            break;
+         case FloatLess:
+            NEED_FLT(2);
+            intStack[++UINT] = floatStack[FLT] < floatStack[FLT - 1];
+            FLT -= 2;
+            break;
+         case FloatLessEqual:
+            NEED_FLT(2);
+            intStack[++UINT] = floatStack[FLT] <= floatStack[FLT - 1];
+            FLT -= 2;
+            break;
+         case FloatNotEqual:
+            NEED_FLT(2);
+            intStack[++UINT] = floatStack[FLT] != floatStack[FLT - 1];
+            FLT -= 2;
+            break;
+
+         case UintXor:
+            NEED_UINT(2);
+            intStack[UINT - 1] = intStack[UINT] ^ intStack[UINT - 1];
+            UINT--;
+            break;
+         case UintModulo:
+            NEED_UINT(2);
+            // A zero divisor gives 0; the run goes on.
+            intStack[UINT - 1] = intStack[UINT - 1] ? intStack[UINT] % intStack[UINT - 1] : 0;
+            UINT--;
+            break;
+         case UintAnd:
+            NEED_UINT(2);
+            intStack[UINT - 1] = intStack[UINT] & intStack[UINT - 1];
+            UINT--;
+            break;
+         case UintOr:
+            NEED_UINT(2);
+            intStack[UINT - 1] = intStack[UINT] | intStack[UINT - 1];
+            UINT--;
+            break;
+         case UintShiftRight:
+            NEED_UINT(2);
+            intStack[UINT - 1] = intStack[UINT] >> (intStack[UINT - 1] & 31);
+            UINT--;
+            break;
+         case UintShiftLeft:
+            NEED_UINT(2);
+            intStack[UINT - 1] = intStack[UINT] << (intStack[UINT - 1] & 31);
+            UINT--;
+            break;
+         case UintLogicalAnd:
+            NEED_UINT(2);
+            intStack[UINT - 1] = intStack[UINT] && intStack[UINT - 1];
+            UINT--;
+            break;
+         case UintLogicalOr:
+            NEED_UINT(2);
+            intStack[UINT - 1] = intStack[UINT] || intStack[UINT - 1];
+            UINT--;
+            break;
+         case UintNot:
+            NEED_UINT(1);
+            intStack[UINT] = !intStack[UINT];
+            break;
+         case FloatNot:
+            NEED_FLT(1);
+            intStack[++UINT] = floatStack[FLT--] == 0;
+            break;
+         case UintComplement:
+            NEED_UINT(1);
+            intStack[UINT] = ~intStack[UINT];
+            break;
+
+         case FloatAdd:
+            NEED_FLT(2);
+            floatStack[FLT - 1] = floatStack[FLT] + floatStack[FLT - 1];
+            FLT--;
+            break;
+         case FloatSubtract:
+            NEED_FLT(2);
+            floatStack[FLT - 1] = floatStack[FLT] - floatStack[FLT - 1];
+            FLT--;
+            break;
+         case FloatMultiply:
+            NEED_FLT(2);
+            floatStack[FLT - 1] = floatStack[FLT] * floatStack[FLT - 1];
+            FLT--;
+            break;
+         case FloatDivide:
+            NEED_FLT(2);
+            floatStack[FLT - 1] = floatStack[FLT] / floatStack[FLT - 1];
+            FLT--;
+            break;
+         case FloatNegate:
+            NEED_FLT(1);
+            floatStack[FLT] = -floatStack[FLT];
+            break;
+
+         case SelectVariable:
+            gEvalState.currentVariable = selectVariable((StringTableEntry) code[ip++], false);
+            break;
+         case SelectVariableCreate:
+            gEvalState.currentVariable = selectVariable((StringTableEntry) code[ip++], true);
+            break;
+         case SelectVariableByString:
+            gEvalState.currentVariable = selectVariable(StringTable->insert(STR.getStringValue()), false);
+            break;
+         case SelectVariableByStringCreate:
+            gEvalState.currentVariable = selectVariable(StringTable->insert(STR.getStringValue()), true);
+            break;
+
+         case LoadVariableUint:
+            PUSH_UINT(gEvalState.currentVariable ? gEvalState.currentVariable->getIntValue() : 0);
+            break;
+         case LoadVariableFloat:
+            PUSH_FLT(gEvalState.currentVariable ? F64(gEvalState.currentVariable->getFloatValue()) : 0.0);
+            break;
+         case LoadVariableString:
+            STR.setStringValue(gEvalState.currentVariable ? gEvalState.currentVariable->getStringValue() : "");
+            break;
+
+         case StoreVariableUint:
+            NEED_UINT(1);
+            if (gEvalState.currentVariable)
+               gEvalState.currentVariable->setIntValue(intStack[UINT]);
+            break;
+         case StoreVariableFloat:
+            NEED_FLT(1);
+            if (gEvalState.currentVariable)
+               gEvalState.currentVariable->setFloatValue(F32(floatStack[FLT]));
+            break;
+         case StoreVariableString:
+            if (Dictionary::Entry *var = gEvalState.currentVariable)
+            {
+               // An empty text deletes a global: forget the entry then.
+               bool mayVanish = var->type < 0 && var->name && var->name[0] == '$' && !STR.getStringValue()[0];
+               var->setStringValue(STR.getStringValue());
+               if (mayVanish)
+                  gEvalState.currentVariable = nullptr;
+            }
+            break;
+
+         case SelectObject:
+            curObject = findScriptObject(STR.getStringValue());
+            break;
+         case SelectNewObject:
+            curObject = currentNewObject;
+            break;
+         case SelectField:
+            curField = (StringTableEntry) code[ip++];
+            curFieldArray[0] = 0;
+            break;
+         case SelectFieldIndex:
+            dStrncpy(curFieldArray, STR.getStringValue(), sizeof(curFieldArray) - 1);
+            curFieldArray[sizeof(curFieldArray) - 1] = 0;
+            break;
+
+         case LoadFieldUint:
+            PUSH_UINT(curObject ? U32(dAtoi(curObject->getDataField(curField, curFieldArray))) : 0);
+            break;
+         case LoadFieldFloat:
+            PUSH_FLT(curObject ? F64(dAtof(curObject->getDataField(curField, curFieldArray))) : 0.0);
+            break;
+         case LoadFieldString:
+            STR.setStringValue(curObject ? curObject->getDataField(curField, curFieldArray) : "");
+            break;
+
+         case StoreFieldUint:
+            NEED_UINT(1);
+            STR.setIntValue(intStack[UINT]);
+            if (curObject)
+               curObject->setDataField(curField, curFieldArray, STR.getStringValue());
+            break;
+         case StoreFieldFloat:
+            NEED_FLT(1);
+            STR.setFloatValue(floatStack[FLT]);
+            if (curObject)
+               curObject->setDataField(curField, curFieldArray, STR.getStringValue());
+            break;
+         case StoreFieldString:
+            if (curObject)
+               curObject->setDataField(curField, curFieldArray, STR.getStringValue());
+            break;
+
+         case StringToUint:
+            PUSH_UINT(U32(dAtoi(STR.getStringValue())));
+            break;
+         case StringToFloat:
+            PUSH_FLT(F64(dAtof(STR.getStringValue())));
+            break;
+         case StringToNone:
+         case Unused2:
+         case Unused3:
+         case Unused72:
+            break;
+
+         case FloatToUint:
+         {
+            NEED_FLT(1);
+            F64 v = floatStack[FLT--];
+            intStack[++UINT] = floatToU32(v);
+            break;
+         }
+         case FloatToString:
+            NEED_FLT(1);
+            STR.setFloatValue(floatStack[FLT--]);
+            break;
+         case FloatToNone:
+            NEED_FLT(1);
+            FLT--;
+            break;
+         case UintToFloat:
+         {
+            NEED_UINT(1);
+            U32 v = intStack[UINT--];
+            floatStack[++FLT] = F64(v);
+            break;
+         }
+         case UintToString:
+            NEED_UINT(1);
+            STR.setIntValue(intStack[UINT--]);
+            break;
+         case UintToNone:
+            NEED_UINT(1);
+            UINT--;
+            break;
+
+         case PushUint:
+            PUSH_UINT(U32(code[ip++]));
+            break;
+         case PushFloat:
+            PUSH_FLT(curFloatTable[code[ip++]]);
+            break;
+         case PushTaggedString:
+         {
+            U32 offset = U32(code[ip]);
+            code[ip - 1] = PushString;
+            char *text = strings + offset;
+            if (U8(text[0]) != 0x01)
+            {
+               U32 id = GameAddTaggedString(text);
+               // The compiler reserved at least 7 bytes for a tagged
+               // literal: the marker, up to 5 digits and the terminator.
+               char digits[16];
+               dSprintf(digits, sizeof(digits), "%d", S32(id));
+               digits[5] = 0;
+               text[0] = 0x01;
+               dStrcpy(text + 1, digits);
+            }
+            STR.setStringValue(text);
+            ip++;
+            break;
+         }
+         case PushString:
+            STR.setStringValue(strings + code[ip++]);
+            break;
+         case PushIdentifier:
+         {
+            StringTableEntry ident = (StringTableEntry) code[ip++];
+            STR.setStringValue(ident ? ident : "");
+            break;
+         }
+
+         case CallResolve:
+         {
+            StringTableEntry fnName = (StringTableEntry) code[ip];
+            StringTableEntry fnNamespace = (StringTableEntry) code[ip + 1];
+            Namespace *ns = Namespace::find(fnNamespace, nullptr);
+            Namespace::Entry *entry = ns ? ns->lookup(fnName) : nullptr;
+            if (!entry)
+            {
+               Con::warnf(ConsoleLogEntry::General, "%s: Unable to find function %s%s%s", getFileLine(ip - 1),
+                          fnNamespace ? fnNamespace : "", fnNamespace ? "::" : "", fnName ? fnName : "");
+               U32 dropArgc;
+               const char **dropArgv;
+               STR.getArgcArgv(fnName, &dropArgc, &dropArgv);
+               STR.setStringValue("");
+               ip += 3;
+               break;
+            }
+            code[ip + 1] = CodeWord(entry);
+            code[ip - 1] = Call;
+         }
+         [[fallthrough]];
+         case Call:
+         {
+            StringTableEntry fnName = (StringTableEntry) code[ip];
+            U32 callType = U32(code[ip + 2]);
+            U32 callSite = ip - 1;
+            ip += 3;
+
+            if (isFunction && gEvalState.stack.size())
+            {
+               gEvalState.stack.last()->code = this;
+               gEvalState.stack.last()->ip = callSite;
+            }
+
+            U32 callArgc;
+            const char **callArgv;
+            STR.getArgcArgv(fnName, &callArgc, &callArgv);
+            if (sgAbort != None)
+               goto endRun;
+
+            Namespace::Entry *entry = nullptr;
+            SimObject *thisObj = nullptr;
+            if (callType == 0)
+               entry = (Namespace::Entry *) code[callSite + 2];
+            else if (callType == 1)
+            {
+               thisObj = callArgc > 1 ? findScriptObject(callArgv[1]) : nullptr;
+               gEvalState.thisObject = thisObj;
+               if (!thisObj)
+               {
+                  Con::warnf(ConsoleLogEntry::General,
+                             "%s: Unable to find object: '%s' attempting to call function '%s'",
+                             getFileLine(callSite), callArgc > 1 ? callArgv[1] : "", fnName ? fnName : "");
+                  STR.setStringValue("");
+                  break;
+               }
+               entry = thisObj->getNamespace() ? thisObj->getNamespace()->lookup(fnName) : nullptr;
+            }
+            else
+            {
+               Namespace *parent = thisNamespace ? thisNamespace->mParent : nullptr;
+               entry = parent ? parent->lookup(fnName) : nullptr;
+            }
+
+            if (!entry || noCalls)
+            {
+               if (!noCalls)
+               {
+                  Con::warnf(ConsoleLogEntry::General, "%s: Unknown command %s.", getFileLine(callSite),
+                             fnName ? fnName : "");
+                  if (callType == 1 && thisObj)
+                     Con::warnf(ConsoleLogEntry::General, "  Object %s(%d) %s",
+                                thisObj->getName() ? thisObj->getName() : "", S32(thisObj->getId()),
+                                getNamespaceList(thisObj->getNamespace()));
+               }
+               STR.setStringValue("");
+               break;
+            }
+
+            if (entry->mType == Namespace::Entry::ScriptFunctionType)
+            {
+               if (!entry->mFunctionOffset || !entry->mCode)
+                  STR.setStringValue("");
+               else
+                  STR.setStringValue(entry->mCode->exec(entry->mFunctionOffset, fnName, entry->mNamespace,
+                                                        callArgc, callArgv, false, false));
+            }
+            else if (entry->mType == Namespace::Entry::InvalidFunctionType)
+               STR.setStringValue("");
+            else if ((entry->mMinArgs && S32(callArgc) < entry->mMinArgs) ||
+                     (entry->mMaxArgs && S32(callArgc) > entry->mMaxArgs))
+            {
+               const char *fileLine = getFileLine(callSite);
+               Con::warnf(ConsoleLogEntry::Script, "%s: %s::%s - wrong number of arguments.", fileLine,
+                          nsName(entry->mNamespace), fnName ? fnName : "");
+               Con::warnf(ConsoleLogEntry::Script, "%s: usage: %s", getFileLine(callSite),
+                          entry->mUsage ? entry->mUsage : "");
+               STR.setStringValue("");
+            }
+            else
+            {
+               SimObject *obj = gEvalState.thisObject;
+               U32 next = ip < codeSize ? U32(code[ip]) : U32(Invalid);
+               switch (entry->mType)
+               {
+                  case Namespace::Entry::StringCallbackType:
+                  {
+                     STR.setStringValue(entry->cb.mStringCallbackFunc(obj, S32(callArgc), callArgv));
+                     break;
+                  }
+                  case Namespace::Entry::IntCallbackType:
+                  case Namespace::Entry::BoolCallbackType:
+                  {
+                     S32 result;
+                     if (entry->mType == Namespace::Entry::IntCallbackType)
+                        result = entry->cb.mIntCallbackFunc(obj, S32(callArgc), callArgv);
+                     else
+                        result = entry->cb.mBoolCallbackFunc(obj, S32(callArgc), callArgv) ? 1 : 0;
+                     if (next == StringToUint)
+                     {
+                        ip++;
+                        PUSH_UINT(U32(result));
+                     }
+                     else if (next == StringToFloat)
+                     {
+                        ip++;
+                        PUSH_FLT(F64(result));
+                     }
+                     else if (next == StringToNone)
+                        ip++;
+                     else
+                        STR.setIntValue(U32(result));
+                     break;
+                  }
+                  case Namespace::Entry::FloatCallbackType:
+                  {
+                     F64 result = entry->cb.mFloatCallbackFunc(obj, S32(callArgc), callArgv);
+                     if (next == StringToUint)
+                     {
+                        ip++;
+                        PUSH_UINT(floatToU32(result));
+                     }
+                     else if (next == StringToFloat)
+                     {
+                        ip++;
+                        PUSH_FLT(result);
+                     }
+                     else if (next == StringToNone)
+                        ip++;
+                     else
+                        STR.setFloatValue(result);
+                     break;
+                  }
+                  case Namespace::Entry::VoidCallbackType:
+                     entry->cb.mVoidCallbackFunc(obj, S32(callArgc), callArgv);
+                     if (next != StringToNone)
+                        Con::warnf(ConsoleLogEntry::General, "%s: Call to %s in %s uses result of void function call.",
+                                   getFileLine(callSite), fnName ? fnName : "", functionName ? functionName : "");
+                     STR.setStringValue("");
+                     break;
+                  default:
+                     STR.setStringValue("");
+                     break;
+               }
+            }
+            if (callType == 1)
+               gEvalState.thisObject = nullptr;
+            break;
+         }
+
+         case AdvanceString:
+            STR.advance();
+            break;
+         case AdvanceStringAppendChar:
+            STR.advanceChar(char(code[ip++]));
+            break;
+         case AdvanceStringComma:
+            STR.advanceChar('_');
+            break;
+         case AdvanceStringNul:
+         case PushArgument:
+            STR.advanceChar(0);
+            break;
+         case RewindString:
+            STR.rewind();
+            break;
+         case TerminateRewindString:
+            STR.rewindTerminate();
+            break;
+         case CompareStrings:
+            PUSH_UINT(STR.compare());
+            break;
+         case PushArgumentFrame:
+            STR.pushFrame();
+            break;
+
+         case Breakpoint:
+         {
+            if (isFunction && gEvalState.stack.size())
+            {
+               gEvalState.stack.last()->code = this;
+               gEvalState.stack.last()->ip = ip - 1;
+            }
+            U32 line, saved;
+            if (!findBreakLine(ip - 1, line, saved) || saved == Breakpoint)
+            {
+               abortRun(BadCode);
+               goto endRun;
+            }
+            instruction = saved;
+            goto dispatch;
+         }
+
+         case Return:
+         default:
+            goto endRun;
+      }
+   }
+
+endRun:
+#undef NEED_UINT
+#undef NEED_FLT
+#undef PUSH_UINT
+#undef PUSH_FLT
+
+   if (sgAbort != None)
+   {
+      // An ended run leaves nothing behind: its frames close and the stacks
+      // return to where it began.
+      while (gEvalState.getFrameCount() > baseEvalFrames + (isFunction ? 1 : 0))
+         gEvalState.popFrame();
+      UINT = baseUint;
+      FLT = baseFlt;
+      STR.startStackSize = basePositions;
+      STR.numFrames = baseFrames;
+      STR.start = baseStart;
+      STR.len = 0;
+      if (STR.start < STR.bufferSize)
+         STR.buffer[STR.start] = 0;
+   }
+
+   if (isFunction)
+   {
+      if (gEvalState.traceOn && sgAbort == None)
+      {
+         U32 pos = 0;
+         traceBuffer[0] = 0;
+         appendIndent(traceBuffer, sizeof(traceBuffer), pos);
+         appendBounded(traceBuffer, sizeof(traceBuffer), pos, "Leaving ");
+         appendBounded(traceBuffer, sizeof(traceBuffer), pos, nsName(thisNamespace));
+         appendBounded(traceBuffer, sizeof(traceBuffer), pos, "::");
+         appendBounded(traceBuffer, sizeof(traceBuffer), pos, thisFunctionName ? thisFunctionName : "");
+         appendBounded(traceBuffer, sizeof(traceBuffer), pos, " - return ");
+         appendBounded(traceBuffer, sizeof(traceBuffer), pos, STR.getStringValue());
+         Con::printf("%s", traceBuffer);
+      }
+      gEvalState.popFrame();
+   }
+   else
+   {
+      // Top-level code runs once; its functions keep their own tables.
+      dFree(globalStrings);
+      dFree(globalFloats);
+      globalStrings = nullptr;
+      globalFloats = nullptr;
+      globalStringsSize = 0;
+      globalFloatsCount = 0;
+   }
+
+   sgCallDepth--;
+   if (!sgCallDepth && sgAbort != None)
+   {
+      sgAbort = None;
+      UINT = 0;
+      FLT = 0;
+      STR.startStackSize = 0;
+      STR.numFrames = 0;
+      STR.start = 0;
+      STR.len = 0;
+      STR.buffer[0] = 0;
+   }
    decRefCount();
-   return "";
+   return STR.getStringValue();
 }

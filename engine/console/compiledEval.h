@@ -1,0 +1,91 @@
+//-----------------------------------------------------------------------------
+// The interpreter's value stacks.
+//
+// Every run of compiled script (CodeBlock::exec) shares three process-wide
+// stacks: unsigned integers, doubles and one string stack. Strings are built
+// in place in a single growable buffer: the top string is scratch space, an
+// advance makes it a permanent element and the next string starts right
+// after it, so concatenation needs no copy. Argument frames record where a
+// call's arguments start; closing one hands the arguments out as pointers
+// into the buffer.
+//
+// All stacks are bounded. A push past an end, a string past the size cap
+// or a call nested deeper than MaxCallDepth ends the whole script with one
+// console error and puts every stack back where the outermost run began.
+//-----------------------------------------------------------------------------
+#ifndef _EF_COMPILEDEVAL_H_
+#define _EF_COMPILEDEVAL_H_
+
+#include "platform/types.h"
+
+typedef const char *StringTableEntry;
+
+namespace Interpreter
+{
+   enum Limits
+   {
+      MaxStackSize        = 1024,              ///< slots of each numeric stack (slot 0 unused)
+      MaxStringPositions  = 1024,              ///< recorded string starts
+      MaxArgFrames        = 1024,              ///< open argument frames
+      MaxArgs             = 20,                ///< argv entries handed out, the name included
+      ReturnGap           = 512,               ///< room left below arguments for a native's result
+      MaxStringBytes      = 16 * 1024 * 1024,  ///< the string stack never grows past this
+      MaxCallDepth        = 1000,              ///< nested runs (script calls, exec, eval)
+      MaxNewNesting       = 64,                ///< objects being created inside each other in one run
+   };
+
+   /// Why a run was ended early; None while nothing went wrong.
+   enum AbortReason { None = 0, StackOverflow, StringTooLong, CallTooDeep, BadCode };
+
+   // Inspection, for tests and the host: every figure is 0 between runs.
+   U32 intStackDepth();          // UINT
+   U32 floatStackDepth();        // FLT
+   U32 stringPositions();        // recorded string starts
+   U32 stringFrames();           // open argument frames
+   U32 stringStart();            // byte position of the top string
+   U32 callDepth();              // nested runs now active
+   U32 stringBufferSize();       // bytes held by the string buffer
+}
+
+/// The string stack of the interpreter (one instance, STR).
+struct StringStack
+{
+   char       *buffer;                                   ///< every string on the stack
+   U32         bufferSize;
+   const char *argv[Interpreter::MaxArgs];               ///< handed out by getArgcArgv
+   U32         frameOffsets[Interpreter::MaxArgFrames];  ///< startStackSize at each frame open
+   U32         startOffsets[Interpreter::MaxStringPositions]; ///< starts of the strings below the top
+   U32         numFrames;
+   U32         start;                                    ///< byte position of the top string
+   U32         len;                                      ///< its length
+   U32         startStackSize;                           ///< entries in startOffsets
+   U32         functionOffset;                           ///< bytes given out by Con::getIntArg
+   U32         argBufferSize;
+   char       *argBuffer;                                ///< native results over ReturnGap bytes
+
+   StringStack();
+   ~StringStack();
+
+   bool validateBufferSize(U32 size);                    // grow to hold `size` bytes; false past the cap
+   bool validateArgBufferSize(U32 size);
+   void setStringValue(const char *s);                   // load into the top
+   void setIntValue(U32 value);                          // "%d" (signed) into the top
+   void setFloatValue(F64 value);                        // "%g" into the top
+   const char *getStringValue() { return buffer + start; }
+   void advance();                                       // the top becomes an element
+   void advanceChar(char c);                             // ... followed by c
+   void push() { advanceChar(0); }                       // ... as a separate, terminated string
+   void rewind();                                        // the element below becomes the top, joined
+   void rewindTerminate();                               // the element below becomes the top, unchanged
+   U32  compare();                                       // 1 when the two top strings match (no case)
+   void pushFrame();                                     // open an argument frame
+   void getArgcArgv(StringTableEntry name, U32 *argc, const char ***in_argv); // close it
+};
+
+extern StringStack STR;
+
+/// The names of a namespace and its parents, joined by " -> ".
+class Namespace;
+const char *getNamespaceList(Namespace *ns);
+
+#endif // _EF_COMPILEDEVAL_H_
