@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include "simFixture.h"
+#include "compilerHarness.h"
 #include "console/scriptObject.h"
 #include "console/consoleInternal.h"
 #include "core/fileStream.h"
@@ -344,6 +345,25 @@ TEST_F(SimTest, WriteProducesNestedScriptWithEscapedValues)
    std::string selected = writeToText(grp, 1);
    EXPECT_EQ(selected.rfind("new SimTestThing(SimInnerThing) {\r\n", 0), 0u);
    EXPECT_EQ(selected.find("SimObject()"), std::string::npos);
+   grp->deleteObject();
+}
+
+TEST_F(SimTest, WrittenTextParsesAsTheSameObjectsAndFields)
+{
+   SimGroup *grp = make<SimGroup>("SimParseGrp");
+   SimTestThing *t = make<SimTestThing>("SimParseThing");
+   t->setModStaticFields(true);
+   t->setDataField(ste("count"), nullptr, "3");
+   t->setDataField(ste("label"), nullptr, "quote \" and \\ and tab\t");
+   t->setDataField(ste("arr"), "1", "9");
+   grp->addObject(t);
+
+   int result = -1;
+   std::string tree = ScriptTest::parse(writeToText(grp).c_str(), &result);
+   EXPECT_EQ(result, 0);
+   EXPECT_EQ(tree, "(new SimGroup SimParseGrp (new SimTestThing SimParseThing (.= _ count \"3\") "
+                   "(.= _ label \"quote \" and \\ and tab<09>\") (.= _ arr[0] \"0\") (.= _ arr[1] \"9\") "
+                   "(.= _ arr[2] \"0\")))");
    grp->deleteObject();
 }
 
