@@ -37,17 +37,24 @@ const int csm_powerIterations = 100;
 // only the final store rounds to float.
 //-----------------------------------------------------------------------------
 
-// Weighted centre of n vectors of dimension d, written to out.
+// Weighted centre of n vectors of dimension d, written to out. One pass over
+// the vectors keeps a running sum per component; each sum still grows in
+// range order.
 void asmCalcCenterOfMass(const _sortVector *v, int n, int d, double totalWeight, float *out)
 {
    const double recip = 1.0 / totalWeight;
+   double *sum = static_cast<double *>(dMalloc(sizeof(double) * d));
    for (int k = 0; k < d; k++)
+      sum[k] = 0.0;
+   for (int i = 0; i < n; i++)
    {
-      double sum = 0.0;
-      for (int i = 0; i < n; i++)
-         sum += double(v[i].pQVector->weight) * double(v[i].pQVector->pElem[k]);
-      out[k] = float(sum * recip);
+      const quantVector *q = v[i].pQVector;
+      for (int k = 0; k < d; k++)
+         sum[k] += double(q->weight) * double(q->pElem[k]);
    }
+   for (int k = 0; k < d; k++)
+      out[k] = float(sum[k] * recip);
+   dFree(sum);
 }
 
 // Weighted sum of squared distances from the centre; per vector the component
@@ -70,21 +77,29 @@ double asmGetStandardDev(const _sortVector *v, int n, int d, const float *centre
 }
 
 // Upper triangle (j <= i) of the weighted covariance, divided by totalWeight.
+// One pass over the vectors keeps a running sum per entry, each growing in
+// range order.
 void asmCalcCovarMatrix(const _sortVector *v, int n, int d, const float *centre, double totalWeight,
                         float *matrix)
 {
+   double *sum  = static_cast<double *>(dMalloc(sizeof(double) * d * d));
+   double *diff = static_cast<double *>(dMalloc(sizeof(double) * d));
+   for (int e = 0; e < d * d; e++)
+      sum[e] = 0.0;
+   for (int s = 0; s < n; s++)
+   {
+      const quantVector *q = v[s].pQVector;
+      for (int k = 0; k < d; k++)
+         diff[k] = double(q->pElem[k]) - double(centre[k]);
+      for (int i = 0; i < d; i++)
+         for (int j = 0; j <= i; j++)
+            sum[j * d + i] += double(q->weight) * diff[i] * diff[j];
+   }
    for (int i = 0; i < d; i++)
       for (int j = 0; j <= i; j++)
-      {
-         double sum = 0.0;
-         for (int s = 0; s < n; s++)
-         {
-            const quantVector *q = v[s].pQVector;
-            sum += double(q->weight) * (double(q->pElem[i]) - double(centre[i])) *
-                   (double(q->pElem[j]) - double(centre[j]));
-         }
-         matrix[j * d + i] = float(sum / totalWeight);
-      }
+         matrix[j * d + i] = float(sum[j * d + i] / totalWeight);
+   dFree(diff);
+   dFree(sum);
 }
 
 //-----------------------------------------------------------------------------

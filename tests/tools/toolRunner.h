@@ -1,0 +1,94 @@
+//-----------------------------------------------------------------------------
+// Runs a built tool as a child process with an argument vector (no shell),
+// capturing its exit status, standard output and standard error.
+//-----------------------------------------------------------------------------
+#ifndef _TESTS_TOOLRUNNER_H_
+#define _TESTS_TOOLRUNNER_H_
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dgl/pngFixtures.h"
+
+extern char **environ;
+
+namespace tools
+{
+
+struct RunResult
+{
+   int         status = -1;   ///< exit status as the parent sees it (-1 shows as 255)
+   std::string out, err;
+};
+
+/// A fresh directory under the build tree, removed with its files on exit.
+class TempDir
+{
+ public:
+   std::string path;
+   TempDir()
+   {
+      std::string tmpl = std::string(EF_BINARY_DIR) + "/tooltest.XXXXXX";
+      std::vector<char> buf(tmpl.begin(), tmpl.end());
+      buf.push_back(0);
+      path = mkdtemp(buf.data());
+   }
+   ~TempDir()
+   {
+      std::string cmd = "rm -rf '" + path + "'";
+      if (std::system(cmd.c_str()) != 0)
+         return;
+   }
+   std::string file(const std::string &name) const { return path + "/" + name; }
+};
+
+inline std::string slurp(const std::string &path)
+{
+   std::vector<uint8_t> b = fixtures::readFile(path);
+   return std::string(b.begin(), b.end());
+}
+
+inline RunResult run(const std::string &exe, const std::vector<std::string> &args, const TempDir &dir)
+{
+   const std::string outPath = dir.file(".stdout"), errPath = dir.file(".stderr");
+   posix_spawn_file_actions_t actions;
+   posix_spawn_file_actions_init(&actions);
+   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+   std::vector<char *> argv;
+   argv.push_back(const_cast<char *>(exe.c_str()));
+   for (const std::string &a : args)
+      argv.push_back(const_cast<char *>(a.c_str()));
+   argv.push_back(nullptr);
+
+   RunResult r;
+   pid_t pid;
+   if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) == 0)
+   {
+      int wstatus = 0;
+      waitpid(pid, &wstatus, 0);
+      r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+   }
+   posix_spawn_file_actions_destroy(&actions);
+   r.out = slurp(outPath);
+   r.err = slurp(errPath);
+   unlink(outPath.c_str());
+   unlink(errPath.c_str());
+   return r;
+}
+
+inline bool exists(const std::string &path)
+{
+   struct stat st;
+   return stat(path.c_str(), &st) == 0;
+}
+
+} // namespace tools
+
+#endif
