@@ -12,6 +12,7 @@
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
+#include "console/simManager.h"
 
 // Native storage large enough for any standard type (a 4x4 matrix, or a
 // Vector, which must start as a valid empty one).
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       Con::setLogMode(0);
       Con::setVariable("$Con::logBufferEnabled", "0");
       Con::addConsumer(quiet);
+      Sim::startManager();
       started = true;
    }
    if (size < 2)

@@ -11,6 +11,8 @@
 #include "console/consoleObject.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
+#include "console/simObject.h"
+#include "console/simManager.h"
 
 //-----------------------------------------------------------------------------
 // The shared result buffer, grown to fit (list types have no length limit).
@@ -446,6 +448,27 @@ static void setDataTypeMatrixRotation(void *dptr, S32 argc, const char **argv, E
 }
 
 //-----------------------------------------------------------------------------
+// Object references: written as the object's name, or its id when it has
+// none, so the text finds the same object again.
+
+static const char *getDataTypeSimObjectPtr(void *dptr, EnumTable *, BitSet32)
+{
+   SimObject *obj = *static_cast<SimObject **>(dptr);
+   if (!obj)
+      return "";
+   if (obj->getName())
+      return obj->getName();
+   return formatInt(S32(obj->getId()));
+}
+static void setDataTypeSimObjectPtr(void *dptr, S32 argc, const char **argv, EnumTable *, BitSet32)
+{
+   if (argc == 1)
+      *static_cast<SimObject **>(dptr) = argv[0][0] ? Sim::findObject(argv[0]) : nullptr;
+   else
+      Con::printf("(TypeSimObjectPtr) Cannot set multiple args to a single S32.");
+}
+
+//-----------------------------------------------------------------------------
 // References to audio objects. No audio object class exists in this engine,
 // so a name never resolves: the reference is cleared and the miss reported.
 
@@ -484,6 +507,7 @@ void RegisterCoreTypes()
    Con::registerType(TypeFlag, sizeof(S32), getDataTypeFlag, setDataTypeFlag);
    Con::registerType(TypeColorI, 4 * sizeof(U8), getDataTypeColorI, setDataTypeColorI);
    Con::registerType(TypeColorF, 4 * sizeof(F32), getDataTypeColorF, setDataTypeColorF);
+   Con::registerType(TypeSimObjectPtr, sizeof(SimObject *), getDataTypeSimObjectPtr, setDataTypeSimObjectPtr);
    Con::registerType(TypePoint3F, 3 * sizeof(F32), getDataTypePoint3F, setDataTypePoint3F);
    Con::registerType(TypeMatrixPosition, 16 * sizeof(F32), getDataTypeMatrixPosition, setDataTypeMatrixPosition);
    Con::registerType(TypeMatrixRotation, 16 * sizeof(F32), getDataTypeMatrixRotation, setDataTypeMatrixRotation);

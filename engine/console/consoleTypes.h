@@ -27,7 +27,7 @@ enum ConsoleDynamicTypes
    TypeFlag = 11,           ///< one bit of an S32, chosen by the flag argument
    TypeColorI = 12,         ///< four bytes r g b a
    TypeColorF = 13,         ///< four floats r g b a
-   TypeSimObjectPtr = 14,   ///< SimObject*, written as the object's id
+   TypeSimObjectPtr = 14,   ///< SimObject*, written as the object's name (or id)
    TypePoint3F = 16,        ///< three floats (object scale)
    TypeMatrixPosition = 20, ///< translation of a 4x4 row-major float matrix
    TypeMatrixRotation = 21, ///< rotation of a 4x4 matrix as axis and angle in degrees

@@ -7,6 +7,8 @@
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
 #include "core/stringTable.h"
+#include "console/simObject.h"
+#include "console/simManager.h"
 
 using ConsoleTest::Capture;
 
@@ -38,6 +40,7 @@ class TypeTestObject : public ConsoleObject
    F32              mColorF[4] = {0, 0, 0, 0};
    F32              mScale[3] = {1, 1, 1};
    F32              mTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+   SimObject       *mObject = nullptr;
    void            *mAudio = nullptr;
    void            *mEnvironment = nullptr;
 
@@ -62,6 +65,7 @@ class TypeTestObject : public ConsoleObject
       addField("scale", TypePoint3F, Offset(mScale, TypeTestObject));
       addField("position", TypeMatrixPosition, Offset(mTransform, TypeTestObject));
       addField("rotation", TypeMatrixRotation, Offset(mTransform, TypeTestObject));
+      addField("object", TypeSimObjectPtr, Offset(mObject, TypeTestObject));
       addField("audioProfile", TypeAudioProfilePtr, Offset(mAudio, TypeTestObject));
       addField("audioEnvironment", TypeAudioEnvironmentPtr, Offset(mEnvironment, TypeTestObject));
    }
@@ -122,6 +126,7 @@ TEST(ConsoleTypes, EveryFieldTypeRoundTripsThroughText)
       {"rotation", {"0 0 1 90"}, "0 0 1 90"},
       {"rotation", {"1 0 0 0"}, "1 0 0 0"},
       {"audioProfile", {""}, ""},
+      {"object", {"noSuchObject"}, ""},
    };
    for (const Case &c : cases)
    {
@@ -147,6 +152,31 @@ TEST(ConsoleTypes, EveryFieldTypeRoundTripsThroughText)
    EXPECT_EQ(getField(obj, "position"), "1 2 3");
    EXPECT_NEAR(obj.mTransform[0], -1.0f, 1e-6f);
    EXPECT_EQ(obj.mTransform[15], 1.0f);
+}
+
+TEST(ConsoleTypes, ObjectReferencesFindTheSameObjectAgain)
+{
+   Sim::startManager();
+   SimObject *named = new SimObject;
+   named->assignName("typeTestTarget");
+   ASSERT_TRUE(named->registerObject());
+   SimObject *anonymous = new SimObject;
+   ASSERT_TRUE(anonymous->registerObject());
+
+   TypeTestObject obj;
+   setField(obj, "object", {"typeTestTarget"});
+   EXPECT_EQ(obj.mObject, named);
+   EXPECT_EQ(getField(obj, "object"), "typeTestTarget");
+   std::string id = std::to_string(anonymous->getId());
+   setField(obj, "object", {id.c_str()});
+   EXPECT_EQ(obj.mObject, anonymous);
+   EXPECT_EQ(getField(obj, "object"), id);
+   setField(obj, "object", {""});
+   EXPECT_EQ(obj.mObject, nullptr);
+
+   named->deleteObject();
+   anonymous->deleteObject();
+   Sim::stopManager();
 }
 
 TEST(ConsoleTypes, ArraysAndFlagsUseIndexAndFlagArguments)
@@ -190,6 +220,7 @@ TEST(ConsoleTypes, MalformedTextIsReportedAndChangesNothing)
       {"colorI", {"1 2"}, "Color must be set as { r, g, b [,a] }"},
       {"colorF", {"1", "2"}, "Color must be set as { r, g, b [,a] }"},
       {"scale", {"1 2"}, "Point3F must be set as { x, y, z } or \"x y z\""},
+      {"object", {"a", "b"}, "(TypeSimObjectPtr) Cannot set multiple args to a single S32."},
       {"audioProfile", {"someProfile"}, "Object \"someProfile\" is not a member of the expected data block class"},
    };
    for (const Case &c : cases)
