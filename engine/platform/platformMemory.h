@@ -139,39 +139,42 @@ namespace Memory
       const char *validate(HeapStats *stats = nullptr) const;
 
    private:
-      PageRecord *allocPage(U64 size);
-      Header     *allocMemPage(U32 size);
-      TreeNode   *allocTreeNode();
-      void        freeTreeNode(TreeNode *n);
-      TreeNode   *NIL() const { return &mNil; }
-      TreeNode   *nodeAt(U32 n) const { return &mSlabs[(n - 1) / NodesPerSlab][(n - 1) % NodesPerSlab]; } // n from 1
+      PageRecord *allocPage(U64 size);                // a system page of size usable bytes, pushed on the list
+      Header     *allocMemPage(U32 size);             // a block page holding one free block of at least size
+      TreeNode   *allocTreeNode();                    // a spare node; a new slab when none is left
+      void        freeTreeNode(TreeNode *n);          // back to the spare list
+      TreeNode   *NIL() const { return &mNil; }       // the black sentinel
+      TreeNode   *nodeAt(U32 n) const                 // node by number (from 1)
+      {
+         return &mSlabs[(n - 1) / NodesPerSlab][(n - 1) % NodesPerSlab];
+      }
 
-      FreeHeader *treeFindSmallestGreaterThan(U32 size);
-      void        treeInsert(Header *block);
-      void        treeRemove(Header *block);
-      void        insertFixup(TreeNode *z);
-      void        removeFixup(TreeNode *x);
-      void        transplant(TreeNode *u, TreeNode *v);
+      FreeHeader *treeFindSmallestGreaterThan(U32 size); // best fit: oldest block of the smallest size >= size
+      void        treeInsert(Header *block);          // queue a free block, adding its size's node if new
+      void        treeRemove(Header *block);          // unqueue a free block, dropping an emptied node
+      void        insertFixup(TreeNode *z);           // red-black repair after inserting z
+      void        removeFixup(TreeNode *x);           // red-black repair from x after a black node left
+      void        transplant(TreeNode *u, TreeNode *v); // hang v where u hung
       void        rotateLeft(TreeNode *x);
       void        rotateRight(TreeNode *x);
 
-      void        checkUnusedAlloc(Header *block, U32 size);
-      [[noreturn]] void memoryError();
+      void        checkUnusedAlloc(Header *block, U32 size); // split off the tail past size when it can stand alone
+      [[noreturn]] void memoryError();                // release everything, alert, exit with -1
 
-      void        logDumpTraverse(MemDumpLog *bins, const TreeNode *n, U32 depth) const;
+      void        logDumpTraverse(MemDumpLog *bins, const TreeNode *n, U32 depth) const; // gather dump figures
       S32         checkSubtree(const TreeNode *n, const TreeNode *parent, U64 lo, U64 hi, U32 &count,
-                               const char *&why) const;
+                               const char *&why) const;   // black height, or -1 with why set
 
       PageRecord *mPageList;        // newest page first
       TreeNode   *mFreeTreeRoot;    // the sentinel while the tree is empty
       TreeNode   *mTreeFreeList;    // spare nodes, linked through parent
       mutable TreeNode mNil;        // the sentinel; its parent is scratch during removal
       TreeNode  **mSlabs;           // node slabs by number (system memory)
-      U32         mSlabCount;
-      U32         mSlabCapacity;
-      U32         mCurrAlloc;
-      U32         mBreakAlloc;
-      U32         mMinPageSize;
+      U32         mSlabCount;       // slabs in use
+      U32         mSlabCapacity;    // room in mSlabs
+      U32         mCurrAlloc;       // allocations made so far
+      U32         mBreakAlloc;      // allocation number that breaks into the debugger, or NoBreak
+      U32         mMinPageSize;     // smallest block page
    };
 
    /// The process heap; constant-initialised and never destroyed.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 #include "platform/platform.h"
@@ -315,6 +316,39 @@ TEST_F(MemoryHeap, ReallocToZeroFreesAndFromNullAllocates)
    EXPECT_EQ(p, q) << "a plain allocation, served by best fit from the freed block";
    EXPECT_EQ(48u, hdr(q)->size);
    EXPECT_EQ(Memory::InUse, hdr(q)->flags);
+}
+
+namespace
+{
+std::vector<std::string> *sgSections = nullptr;
+
+void recordSection(const char *name, bool enter)
+{
+   if (sgSections)
+      sgSections->push_back(std::string(enter ? "+" : "-") + name);
+}
+} // namespace
+
+TEST_F(MemoryHeap, ProfilerSeesEachOperationBracketed)
+{
+   std::vector<std::string> seen;
+   seen.reserve(64);   // no allocation of the test's own while recording
+   void *p = fenced(32);
+   void *q = fenced(16);
+   Memory::setProfileHook(recordSection);
+   sgSections = &seen;
+   get(16);
+   heap.realloc(q, 400);       // fenced, so it moves: a nested allocation and release
+   heap.free(p);
+   heap.alloc(0, false);       // nothing happens, nothing is bracketed
+   sgSections = nullptr;
+   Memory::setProfileHook(nullptr);
+   const std::vector<std::string> expected = {
+      "+MemoryAlloc", "-MemoryAlloc",
+      "+MemoryRealloc", "+MemoryAlloc", "-MemoryAlloc", "+MemoryFree", "-MemoryFree", "-MemoryRealloc",
+      "+MemoryFree", "-MemoryFree",
+   };
+   EXPECT_EQ(expected, seen);
 }
 
 //-----------------------------------------------------------------------------
