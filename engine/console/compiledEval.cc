@@ -1237,7 +1237,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                      entry->cb.mVoidCallbackFunc(obj, S32(callArgc), callArgv);
                      if (next != StringToNone)
                         Con::warnf(ConsoleLogEntry::General, "%s: Call to %s in %s uses result of void function call.",
-                                   getFileLine(callSite), fnName ? fnName : "", functionName ? functionName : "");
+                                   getFileLine(callSite), fnName ? fnName : "", functionName ? functionName : "<input>");
                      STR.setStringValue("");
                      break;
                   default:

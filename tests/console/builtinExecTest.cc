@@ -1,0 +1,197 @@
+//-----------------------------------------------------------------------------
+// exec and compiled files, with file times set by the test: a compiled file
+// that is not older than its script is run without reading the script, a
+// newer script is compiled again, and a failed compilation never runs an
+// older compiled file. Also FileObject's line splitting.
+//-----------------------------------------------------------------------------
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "consoleTestEnv.h"
+#include "console/console.h"
+#include "console/fileObject.h"
+#include "console/simBase.h"
+#include "core/fileStream.h"
+#include "core/resManager.h"
+
+using ConsoleTest::Capture;
+
+namespace
+{
+   class ExecTest : public ::testing::Test
+   {
+    protected:
+      std::string mRoot;
+
+      void SetUp() override
+      {
+         char dir[] = "/tmp/efExecXXXXXX";
+         ASSERT_NE(mkdtemp(dir), nullptr);
+         mRoot = dir;
+         ResManager::create();
+         ResourceManager->setPrimaryPath(mRoot.c_str());
+         Sim::startManager();
+         Con::evaluate("$v = \"\";");
+      }
+      void TearDown() override
+      {
+         Sim::stopManager();
+         ResManager::destroy();
+         std::string cmd = "rm -rf '" + mRoot + "'";
+         ASSERT_EQ(system(cmd.c_str()), 0);
+      }
+
+      // Written through the resource manager, so the file has a record.
+      void write(const char *name, const std::string &bytes)
+      {
+         FileStream stream;
+         ASSERT_TRUE(ResourceManager->openFileForWrite(stream, name, FileStream::Write)) << name;
+         ASSERT_TRUE(stream.write(U32(bytes.size()), bytes.data()));
+         stream.close();
+      }
+      // Sets a file's modification time to `seconds` past an arbitrary epoch.
+      void setTime(const char *name, time_t seconds)
+      {
+         struct timespec times[2];
+         times[0].tv_sec = times[1].tv_sec = 1700000000 + seconds;
+         times[0].tv_nsec = times[1].tv_nsec = 0;
+         ASSERT_EQ(utimensat(AT_FDCWD, (mRoot + "/" + name).c_str(), times, 0), 0) << name;
+      }
+      static std::string eval(const char *text) { return Con::evaluate(text); }
+   };
+}
+
+TEST_F(ExecTest, CompiledFilesAreReusedUntilTheScriptIsNewer)
+{
+   write("s.cs", "$v = \"one\";");
+   setTime("s.cs", 0);
+   {
+      Capture cap;
+      EXPECT_EQ(eval("return exec(\"s.cs\");"), "1");
+      EXPECT_TRUE(cap.contains("Compiling s.cs...")) << cap.all();
+      EXPECT_TRUE(cap.contains("Loading compiled script s.cs.")) << cap.all();
+   }
+   EXPECT_EQ(eval("return $v;"), "one");
+   setTime("s.cs.dso", 10);
+
+   // The script changes but stays older: the compiled file runs, unread script and all.
+   write("s.cs", "$v = \"two\";");
+   setTime("s.cs", 5);
+   {
+      Capture cap;
+      EXPECT_EQ(eval("return exec(\"s.cs\");"), "1");
+      EXPECT_FALSE(cap.contains("Compiling s.cs...")) << cap.all();
+      EXPECT_EQ(eval("return $v;"), "one");
+   }
+   // Equal times count as not older.
+   setTime("s.cs", 10);
+   EXPECT_EQ(eval("return exec(\"s.cs\");"), "1");
+   EXPECT_EQ(eval("return $v;"), "one");
+
+   // Newer script: compiled again, and the new compiled file runs.
+   setTime("s.cs", 20);
+   {
+      Capture cap;
+      EXPECT_EQ(eval("return exec(\"s.cs\");"), "1");
+      EXPECT_TRUE(cap.contains("Compiling s.cs...")) << cap.all();
+      EXPECT_TRUE(cap.contains("Loading compiled script s.cs.")) << cap.all();
+   }
+   EXPECT_EQ(eval("return $v;"), "two");
+}
+
+TEST_F(ExecTest, ACompiledFileOfAnotherVersionIsIgnored)
+{
+   write("w.cs", "$v = \"source\";");
+   setTime("w.cs", 0);
+   write("w.cs.dso", std::string("\x53\0\0\0", 4) + std::string(64, '\0'));
+   setTime("w.cs.dso", 10);
+   Capture cap;
+   EXPECT_EQ(eval("return exec(\"w.cs\");"), "1");
+   EXPECT_TRUE(cap.contains("Compiling w.cs...")) << cap.all();
+   EXPECT_EQ(eval("return $v;"), "source");
+}
+
+TEST_F(ExecTest, AFailedCompilationNeverRunsTheOlderCompiledFile)
+{
+   write("b.cs", "$v = \"old\";");
+   setTime("b.cs", 0);
+   EXPECT_EQ(eval("return exec(\"b.cs\");"), "1");
+   setTime("b.cs.dso", 5);
+   eval("$v = \"\";");
+
+   write("b.cs", "$v = \"new\"; function (");
+   setTime("b.cs", 10);
+   Capture cap;
+   EXPECT_EQ(eval("return exec(\"b.cs\");"), "0");
+   EXPECT_FALSE(cap.contains("Loading compiled script b.cs.")) << cap.all();
+   EXPECT_TRUE(cap.contains("Executing b.cs.")) << cap.all();
+   EXPECT_TRUE(cap.contains("Missing file: b.cs!")) << cap.all();
+   // The statements before the error ran from the text.
+   EXPECT_EQ(eval("return $v;"), "new");
+}
+
+TEST_F(ExecTest, MissingEmptyAndBadlyNamedScripts)
+{
+   struct Case { const char *call, *result, *message; } cases[] = {
+      { "exec(\"none.cs\")",  "0", "Missing file: none.cs!" },
+      { "exec(\"none.mis\")", "1", nullptr },
+      { "exec(\"noext\")",    "0", "exec: invalid script file name noext." },
+      { "compile(\"none.cs\")", "0", "exec: invalid script file none.cs." },
+   };
+   for (const Case &c : cases)
+   {
+      Capture cap;
+      std::string text = std::string("return ") + c.call + ";";
+      EXPECT_EQ(eval(text.c_str()), c.result) << c.call;
+      if (c.message)
+         EXPECT_TRUE(cap.contains(c.message)) << c.call << "\n" << cap.all();
+      else
+         EXPECT_TRUE(cap.messages().empty()) << c.call << "\n" << cap.all();
+   }
+   write("empty.cs", "");
+   Capture cap;
+   EXPECT_EQ(eval("return exec(\"empty.cs\");"), "0");
+   EXPECT_TRUE(cap.contains("exec: invalid script file empty.cs.")) << cap.all();
+
+   // A name whose compiled name would not fit is refused rather than cut.
+   std::string longName = "return exec(\"" + std::string(600, 'n') + ".cs\");";
+   EXPECT_EQ(eval(longName.c_str()), "0");
+}
+
+TEST_F(ExecTest, FileObjectSplitsLinesAtCrLfAndCrLf)
+{
+   struct Case { const char *name; std::string bytes; std::vector<std::string> lines; } cases[] = {
+      { "mixed.txt", "a\r\nb\nc",   { "a", "b", "c" } },
+      { "cr.txt",    "\r",          { "" } },
+      { "crcr.txt",  "\r\r",        { "", "" } },
+      { "empty.txt", "",            { } },
+      { "lflf.txt",  "x\n\ny\n",    { "x", "", "y" } },
+   };
+   for (const Case &c : cases)
+   {
+      write(c.name, c.bytes);
+      FileObject file;
+      ASSERT_TRUE(file.readMemory(c.name)) << c.name;
+      std::vector<std::string> got;
+      while (!file.isEOF())
+         got.push_back(file.readLine());
+      EXPECT_EQ(got, c.lines) << c.name;
+      EXPECT_STREQ(file.readLine(), "") << c.name;
+      EXPECT_TRUE(file.isEOF());
+   }
+   FileObject missing;
+   EXPECT_FALSE(missing.readMemory("absent.txt"));
+   EXPECT_STREQ(missing.readLine(), "");
+}
+
+TEST_F(ExecTest, FileObjectWritesNothingWithoutAPrimaryPath)
+{
+   ResourceManager->setPrimaryPath("");
+   FileObject file;
+   EXPECT_FALSE(file.openForWrite("x.txt", false));
+   EXPECT_FALSE(file.openForWrite("x.txt", true));
+   file.writeLine("dropped");
+}

@@ -1,0 +1,223 @@
+//-----------------------------------------------------------------------------
+// Interpreter tests that need to look inside: the stacks after runs that
+// end early, how native results of each kind reach the next instruction,
+// the exact call messages, tagged literals and the bounded static buffers.
+// The language itself is covered by the script tests (tests/scripts).
+//-----------------------------------------------------------------------------
+#include <gtest/gtest.h>
+#include <string>
+
+#include "consoleTestEnv.h"
+#include "console/compiledEval.h"
+#include "console/console.h"
+#include "console/consoleInternal.h"
+#include "console/simBase.h"
+
+using ConsoleTest::Capture;
+
+namespace
+{
+   S32 sgCalls = 0;
+
+   S32         nativeInt(SimObject *, S32, const char **) { sgCalls++; return 7; }
+   F32         nativeFloat(SimObject *, S32, const char **) { sgCalls++; return 2.5f; }
+   bool        nativeBool(SimObject *, S32, const char **) { sgCalls++; return true; }
+   void        nativeVoid(SimObject *, S32, const char **) { sgCalls++; }
+   const char *nativeArgc(SimObject *, S32 argc, const char **argv)
+   {
+      sgCalls++;
+      char *ret = Con::getReturnBuffer(64);
+      dSprintf(ret, 64, "%d %s %s", argc, argv[0], argv[argc - 1]);
+      return ret;
+   }
+   // A result longer than the gap below the arguments.
+   const char *nativeLong(SimObject *, S32, const char **argv)
+   {
+      U32 n = U32(dAtoi(argv[1]));
+      char *ret = Con::getReturnBuffer(n + 1);
+      dMemset(ret, 'z', n);
+      ret[n] = 0;
+      return ret;
+   }
+   // The object a method runs on, seen from a plain native call inside it.
+   S32 nativeThis(SimObject *obj, S32, const char **) { return obj ? S32(obj->getId()) : 0; }
+
+   class InterpTest : public ::testing::Test
+   {
+    protected:
+      static void SetUpTestSuite()
+      {
+         Con::addCommand("tInt", nativeInt, "tInt()", 1, 1);
+         Con::addCommand("tFloat", nativeFloat, "tFloat()", 1, 1);
+         Con::addCommand("tBool", nativeBool, "tBool()", 1, 1);
+         Con::addCommand("tVoid", nativeVoid, "tVoid()", 1, 1);
+         Con::addCommand("tArgc", nativeArgc, "tArgc(...)", 1, 0);
+         Con::addCommand("tLong", nativeLong, "tLong(n)", 2, 2);
+         Con::addCommand("tThis", nativeThis, "tThis()", 1, 1);
+      }
+      void SetUp() override
+      {
+         Sim::startManager();
+         sgCalls = 0;
+      }
+      void TearDown() override
+      {
+         Sim::stopManager();
+         expectStacksAtBase();
+      }
+
+      static std::string eval(const char *text) { return Con::evaluate(text); }
+
+      static void expectStacksAtBase()
+      {
+         EXPECT_EQ(Interpreter::intStackDepth(), 0u);
+         EXPECT_EQ(Interpreter::floatStackDepth(), 0u);
+         EXPECT_EQ(Interpreter::stringPositions(), 0u);
+         EXPECT_EQ(Interpreter::stringFrames(), 0u);
+         EXPECT_EQ(Interpreter::stringStart(), 0u);
+         EXPECT_EQ(Interpreter::callDepth(), 0u);
+         EXPECT_EQ(gEvalState.getFrameCount(), 0u);
+      }
+   };
+}
+
+TEST_F(InterpTest, NumericResultsGoStraightToTheNumericStacks)
+{
+   struct Case { const char *script, *result; } cases[] = {
+      { "return tInt() + 1;",       "8" },
+      { "return tInt() @ \"x\";",   "7x" },
+      { "return tFloat() * 2;",     "5" },
+      { "return tFloat() | 0;",     "2" },
+      { "return tBool() + tBool();", "2" },
+      { "return tFloat();",          "2.5" },
+   };
+   for (const Case &c : cases)
+      EXPECT_EQ(eval(c.script), c.result) << c.script;
+
+   // A result nobody uses is dropped without a message.
+   Capture cap;
+   eval("tInt(); tFloat(); tVoid();");
+   EXPECT_TRUE(cap.messages().empty()) << cap.all();
+}
+
+TEST_F(InterpTest, CallMessagesAreExact)
+{
+   Capture cap;
+   EXPECT_EQ(eval("return \"[\" @ tVoid() @ \"]\";"), "[]");
+   EXPECT_TRUE(cap.contains("<input> (0): Call to tVoid in <input> uses result of void function call.")) << cap.all();
+
+   cap.clear();
+   S32 before = sgCalls;
+   EXPECT_EQ(eval("return tInt(1, 2);"), "");
+   EXPECT_EQ(sgCalls, before);
+   EXPECT_TRUE(cap.contains("<input> (0): ::tInt - wrong number of arguments.")) << cap.all();
+   EXPECT_TRUE(cap.contains("<input> (0): usage: tInt()")) << cap.all();
+
+   cap.clear();
+   eval("nothingHere(1); Some::thing();");
+   EXPECT_TRUE(cap.contains("<input> (0): Unable to find function nothingHere")) << cap.all();
+   EXPECT_TRUE(cap.contains("<input> (0): Unable to find function Some::thing")) << cap.all();
+
+   cap.clear();
+   eval("new SimObject(Plain); Plain.fly();");
+   EXPECT_TRUE(cap.contains("<input> (0): Unknown command fly.")) << cap.all();
+   SimObject *plain = Sim::findObject("Plain");
+   ASSERT_NE(plain, nullptr);
+   EXPECT_TRUE(cap.contains("  Object Plain(" + std::to_string(plain->getId()) + ") SimObject")) << cap.all();
+}
+
+TEST_F(InterpTest, ArgumentVectorsHoldTheNameAndAtMostNineteenArguments)
+{
+   EXPECT_EQ(eval("return tArgc();"), "1 tArgc tArgc");
+   EXPECT_EQ(eval("return tArgc(a, b);"), "3 tArgc b");
+   EXPECT_EQ(eval("return tArgc(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25);"),
+             "20 tArgc 19");
+   // Results past the gap below the arguments come back whole.
+   EXPECT_EQ(eval("return strlen(tLong(100000));"), "100000");
+   EXPECT_EQ(eval("return tLong(600) @ \"!\";"), std::string(600, 'z') + "!");
+}
+
+TEST_F(InterpTest, MethodCallsSetThisObjectOnlyForTheirDispatch)
+{
+   eval("function SimObject::who(%this) { return tThis(); }");
+   eval("new SimObject(Me);");
+   SimObject *me = Sim::findObject("Me");
+   ASSERT_NE(me, nullptr);
+   EXPECT_EQ(eval("return Me.getId();"), std::to_string(me->getId()));
+   EXPECT_EQ(gEvalState.thisObject, nullptr);
+   // The object stays the "this" of natives until a method call clears it.
+   EXPECT_EQ(eval("return tThis();"), "0");
+}
+
+TEST_F(InterpTest, EveryWayOfRunningAwayEndsWithTheStacksAtBase)
+{
+   const char *defs =
+      "function floats(%n) { return floats(%n + 1) + 1; }"
+      "function strs(%n) { return strs(%n + 1) @ \"x\"; }"
+      "function frames(%n) { return strlen(%n, frames(%n + 1)); }"
+      "function tails(%n) { tails(%n + 1); }"
+      "function evals(%n) { return eval(\"evals(\" @ %n + 1 @ \");\"); }"
+      "function big() { %s = \"ab\"; while (1) %s = %s @ %s; }";
+   eval(defs);
+   const char *runs[] = { "floats(0);", "strs(0);", "frames(0);", "tails(0);", "evals(0);", "big();",
+                          "return 1 + floats(0);" };
+   for (const char *run : runs)
+   {
+      Capture cap;
+      EXPECT_EQ(eval(run), "") << run;
+      ASSERT_EQ(cap.messages().size(), 1u) << run << "\n" << cap.all();
+      EXPECT_EQ(cap.messages()[0].level, ConsoleLogEntry::Error);
+      EXPECT_NE(cap.messages()[0].text.find("the script was ended"), std::string::npos) << cap.all();
+      expectStacksAtBase();
+      // The next script runs normally.
+      EXPECT_EQ(eval("return 6 * 7;"), "42") << "after " << run;
+   }
+}
+
+TEST_F(InterpTest, TraceLinesAreExact)
+{
+   eval("function foo(%a, %b) { return %a @ %b; }");
+   Capture cap;
+   eval("trace(1); foo(1, 2); trace(0);");
+   ASSERT_EQ(cap.messages().size(), 4u) << cap.all();
+   EXPECT_EQ(cap.messages()[0].text, "Console trace is on.");
+   EXPECT_EQ(cap.messages()[1].text, "Entering ::foo(1, 2)");
+   EXPECT_EQ(cap.messages()[2].text, "Leaving ::foo - return 12");
+   EXPECT_EQ(cap.messages()[3].text, "Console trace is off.");
+
+   // Long arguments are cut to the trace buffer, never past it.
+   cap.clear();
+   eval("trace(1); foo(tLong(5000), 1); trace(0);");
+   ASSERT_GE(cap.messages().size(), 2u);
+   EXPECT_EQ(cap.messages()[1].text.size(), 1023u);
+   EXPECT_EQ(cap.messages()[1].text.rfind("Entering ::foo(zzz", 0), 0u);
+}
+
+TEST_F(InterpTest, LongFieldIndexesAreCutAtTheBuffer)
+{
+   eval("new SimObject(F); F.x[tLong(10000)] = 5;");
+   // The index text keeps its first 255 characters.
+   EXPECT_EQ(eval("return F.x[tLong(255)];"), "5");
+   EXPECT_EQ(eval("return F.x[tLong(254)];"), "");
+}
+
+TEST_F(InterpTest, TaggedLiteralsAreRegisteredOnceAndDetagBack)
+{
+   eval("function tagged() { return 'hello there'; }");
+   std::string first = eval("return tagged();");
+   std::string second = eval("return tagged();");
+   ASSERT_GE(first.size(), 2u);
+   EXPECT_EQ(first[0], '\x01');
+   EXPECT_EQ(first, second);
+   EXPECT_EQ(eval("return getTag(tagged());"), first.substr(1));
+   EXPECT_NE(eval("return 'other';"), first);
+}
+
+TEST_F(InterpTest, IntArgsLineUpForOneExecute)
+{
+   eval("function sum3(%a, %b, %c) { return %a + %b + %c; }");
+   const char *a = Con::getIntArg(1);
+   const char *b = Con::getIntArg(20);
+   const char *c = Con::getIntArg(300);
+   EXPECT_EQ(std::string(Con::executef(4, "sum3", a, b, c)), "321");
+}
