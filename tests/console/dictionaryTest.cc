@@ -170,3 +170,44 @@ TEST(Dictionaries, ExportToConsoleSortedAndEscaped)
    d.exportVariables("$exp::a", "/nonexistent/dir/out.cs", false);
    EXPECT_EQ(cap.all(), "Unable to open file '/nonexistent/dir/out.cs for writing.");
 }
+
+TEST(Dictionaries, ExportedFileRunsBackToTheSameValues)
+{
+   struct Value
+   {
+      const char *name;
+      std::string text;
+   };
+   const Value values[] = {
+      {"$round::quote", "say \"hi\" to 'them'"},
+      {"$round::slash", "C:\\path\\file\\"},
+      {"$round::ctrl", "tab\there\nnew line\r\x01\x7f end"},
+      {"$round::long", std::string(3000, 'L') + "\"\\"},
+      {"$round::number", "12.5"},
+   };
+   for (const Value &v : values)
+      Con::setVariable(v.name, v.text.c_str());
+   gEvalState.globalVars.add(ste("$round::int"))->setIntValue(77);
+
+   char tmpl[] = "/tmp/consoleRoundXXXXXX";
+   std::string path = std::string(mkdtemp(tmpl)) + "/vars.cs";
+   {
+      FileStream fs;
+      ASSERT_TRUE(fs.open(path.c_str(), FileStream::Write));
+      ASSERT_TRUE(gEvalState.globalVars.exportVariables("$round::*", &fs));
+   }
+   std::ifstream in(path, std::ios::binary);
+   std::stringstream ss;
+   ss << in.rdbuf();
+
+   gEvalState.globalVars.deleteVariables("$round::*");
+   EXPECT_STREQ(Con::getVariable("$round::quote"), "");
+   Con::evaluate(ss.str().c_str(), false, path.c_str());
+   for (const Value &v : values)
+      EXPECT_EQ(std::string(Con::getVariable(v.name)), v.text) << v.name;
+   EXPECT_STREQ(Con::getVariable("$round::int"), "77");
+
+   gEvalState.globalVars.deleteVariables("$round::*");
+   std::remove(path.c_str());
+   rmdir(tmpl);
+}

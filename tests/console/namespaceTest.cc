@@ -156,3 +156,23 @@ TEST(Namespaces, BacktraceListsFramesOutermostFirst)
    while (gEvalState.getFrameCount())
       gEvalState.popFrame();
 }
+
+// Script functions held by namespaces: defined, overridden by a package,
+// and called from native code.
+TEST(Namespaces, ScriptFunctionsAndPackagesFromScript)
+{
+   Con::evaluate("function nsScriptFn(%a) { return %a @ \"!\"; }\n"
+                 "package NsScriptPkg { function nsScriptFn(%a) { return \"pkg \" @ Parent::nsScriptFn(%a); } };\n"
+                 "function nsBodyless();\n");
+   EXPECT_STREQ(Con::executef(2, "nsScriptFn", "hi"), "hi!");
+   Namespace::Entry *e = Namespace::global()->lookup(ste("nsScriptFn"));
+   ASSERT_NE(e, nullptr);
+   EXPECT_EQ(e->mType, Namespace::Entry::ScriptFunctionType);
+   EXPECT_NE(e->mCode, nullptr);
+   EXPECT_STREQ(Con::executef(1, "nsBodyless"), "");
+
+   Con::evaluate("activatePackage(NsScriptPkg);");
+   EXPECT_STREQ(Con::executef(2, "nsScriptFn", "hi"), "pkg hi!");
+   Con::evaluate("deactivatePackage(NsScriptPkg);");
+   EXPECT_STREQ(Con::executef(2, "nsScriptFn", "hi"), "hi!");
+}
