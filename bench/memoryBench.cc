@@ -5,11 +5,13 @@
 // exactly the same sequence. Prints the engine/system time ratio at the end.
 //-----------------------------------------------------------------------------
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 #include "platform/platform.h"
 #include "platform/platformMemory.h"
@@ -76,17 +78,38 @@ BENCHMARK(BM_EngineHeap);
 BENCHMARK(BM_PrivateEngineHeap);
 BENCHMARK(BM_SystemAllocator);
 
-// Keeps each run's time per iteration so the ratio can be printed after.
+// Keeps each benchmark's time per iteration (the median over repetitions)
+// so the ratio can be printed after.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
-   std::map<std::string, double> perItem;
+   RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
+   std::map<std::string, std::vector<double>> times;
+   std::map<std::string, double> medians;
+
    void ReportRuns(const std::vector<Run> &runs) override
    {
       for (const Run &r : runs)
-         if (r.iterations)
-            perItem[r.benchmark_name()] = r.GetAdjustedRealTime();
+      {
+         const std::string &name = r.run_name.function_name;
+         if (r.run_type == Run::RT_Iteration && r.iterations)
+            times[name].push_back(r.GetAdjustedRealTime());
+         else if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+            medians[name] = r.GetAdjustedRealTime();
+      }
       ConsoleReporter::ReportRuns(runs);
+   }
+
+   double timeOf(const std::string &name)
+   {
+      if (medians.count(name))
+         return medians[name];
+      std::vector<double> &v = times[name];
+      if (v.empty())
+         return 0;
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
    }
 };
 } // namespace
@@ -96,14 +119,11 @@ int main(int argc, char **argv)
    benchmark::Initialize(&argc, argv);
    RatioReporter reporter;
    benchmark::RunSpecifiedBenchmarks(&reporter);
-   auto sys = reporter.perItem.find("BM_SystemAllocator");
-   if (sys != reporter.perItem.end() && sys->second > 0)
+   double sys = reporter.timeOf("BM_SystemAllocator");
+   if (sys > 0)
       for (const char *name : {"BM_EngineHeap", "BM_PrivateEngineHeap"})
-      {
-         auto it = reporter.perItem.find(name);
-         if (it != reporter.perItem.end())
-            printf("%s / BM_SystemAllocator time ratio: %.2f\n", name, it->second / sys->second);
-      }
+         if (double t = reporter.timeOf(name))
+            printf("%s / BM_SystemAllocator time ratio: %.2f\n", name, t / sys);
    benchmark::Shutdown();
    return 0;
 }
