@@ -156,8 +156,9 @@ class ConsoleObject
    const AbstractClassRep::FieldList &getFieldList() const;   // the record's fields (empty without one)
 };
 
-/// Byte offset of a member, for addField.
-#define Offset(m, T) (dsize_t(&(((T *)1)->m)) - 1)
+/// Byte offset of a member, for addField. The probe address is aligned for
+/// any member, so the sanitizers see no misaligned access.
+#define Offset(m, T) (dsize_t(&(((T *)0x1000)->m)) - 0x1000)
 
 // Declares the class record of `className`, whose direct base is `Parent`
 // (each class typedefs its base as Parent).
