@@ -29,6 +29,18 @@ struct ChainEvent : public SimEvent
    }
 };
 
+/// Deletes its destination and cancels another event when it falls due.
+struct HavocEvent : public SimEvent
+{
+   U32 victim;
+   HavocEvent(U32 v) : victim(v) {}
+   void process(SimObject *obj) override
+   {
+      Sim::cancelEvent(victim);
+      obj->deleteObject();
+   }
+};
+
 struct EventTest : public SimTest
 {
    std::vector<std::string> log;
@@ -93,6 +105,21 @@ TEST_F(EventTest, CancelPendingAndDestinationDeletion)
    EXPECT_EQ(log, std::vector<std::string>{ "k1@10" });
    EXPECT_FALSE(Sim::isEventPending(k1));
    keep->deleteObject();
+}
+
+TEST_F(EventTest, ProcessingMayDeleteItsDestinationAndCancelOthers)
+{
+   SimObject *doomed = make();
+   SimObject *other = make();
+   post(doomed, "sameTimeOnDoomed", 10);
+   Sim::postEvent(doomed, new HavocEvent(0), 10);
+   U32 cancelled = post(other, "cancelled", 10);
+   static_cast<HavocEvent *>(Sim::gEventQueue->nextEvent)->victim = cancelled;
+   post(doomed, "laterOnDoomed", 20);
+   post(other, "survivor", 20);
+   Sim::advanceClock(30);
+   EXPECT_EQ(log, (std::vector<std::string>{ "sameTimeOnDoomed@10", "survivor@20" }));
+   other->deleteObject();
 }
 
 TEST_F(EventTest, StopManagerDropsQueuedEvents)
