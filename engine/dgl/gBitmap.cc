@@ -5,6 +5,7 @@
 #include "dgl/gBitmap.h"
 #include "dgl/gPalette.h"
 #include "platform/platform.h"
+#include "platform/platformAssert.h"
 
 namespace
 {
@@ -189,8 +190,10 @@ void GBitmap::allocateBitmap(U32 in_width, U32 in_height, bool in_extrudeMipLeve
    if (size > U64(U32_MAX))
    {
       // No caller reaches this (the PNG reader bounds rows and the frame
-      // allocator bounds row size); a wrapped size would be written past.
-      dPrintf("GBitmap: %u by %u bitmap is too large\n", in_width, in_height);
+      // allocator bounds row size); a wrapped size would be written past, so
+      // the process ends even without a reporter.
+      PlatformAssert::processAssert(PlatformAssert::Fatal_ISV, "gBitmap.cc", __LINE__,
+                                    avar("GBitmap: a %u by %u bitmap is too large", in_width, in_height));
       Platform::forceShutdown(1);
    }
 
