@@ -12,6 +12,7 @@
 #include "console/cmdScan.h"
 #include "console/compiler.h"
 #include "core/stringTable.h"
+#include "core/tVector.h"
 #include "console/cmdgram.h"
 
 StmtNode *statementList = NULL;
@@ -70,19 +71,27 @@ IfStmtNode *IfStmtNode::alloc(S32 lineNumber, ExprNode *testExpr, StmtNode *ifBl
 }
 
 // The case values of one case, chained through next, become one test:
-// (e == c1) || ((e == c2) || ...), with string comparisons for switch$.
+// (e == c1) || ((e == c2) || ...), with string comparisons for switch$. The
+// chain is folded from its end, so a long value list costs no recursion.
 ExprNode *IfStmtNode::getSwitchOR(ExprNode *left, ExprNode *list, bool string)
 {
-   ExprNode *nextExpr = (ExprNode *) list->next;
-   list->next = NULL;   // the value now stands alone as an operand
-   ExprNode *test;
-   if (string)
-      test = StreqExprNode::alloc(left, list, true);
-   else
-      test = IntBinaryExprNode::alloc(TOK_opEQ, left, list);
-   if (!nextExpr)
-      return test;
-   return IntBinaryExprNode::alloc(TOK_opOR, test, getSwitchOR(left, nextExpr, string));
+   Vector<ExprNode *> values;
+   for (StmtNode *walk = list; walk; walk = walk->next)
+      values.push_back((ExprNode *) walk);
+
+   ExprNode *result = NULL;
+   for (U32 i = values.size(); i-- > 0; )
+   {
+      ExprNode *value = values[i];
+      value->next = NULL;   // the value now stands alone as an operand
+      ExprNode *test;
+      if (string)
+         test = StreqExprNode::alloc(left, value, true);
+      else
+         test = IntBinaryExprNode::alloc(TOK_opEQ, left, value);
+      result = result ? IntBinaryExprNode::alloc(TOK_opOR, test, result) : test;
+   }
+   return result;
 }
 
 void IfStmtNode::propagateSwitchExpr(ExprNode *left, bool string)

@@ -121,7 +121,15 @@ static bool parseScript(StringTableEntry fileName, const char *script)
    statementList = NULL;
    SetScanBuffer(script, fileName);
    CMD_reset();
-   return CMDparse() == 0 && !gConsoleSyntaxError;
+   bool ok = CMDparse() == 0 && !gConsoleSyntaxError;
+   if (treeTooDeep(statementList))
+   {
+      // Nothing of a tree this deep is compiled, not even what came first.
+      Con::errorf(ConsoleLogEntry::Script, "%s: script nests too deeply to compile.", fileName ? fileName : "<input>");
+      statementList = NULL;
+      ok = false;
+   }
+   return ok;
 }
 
 // Sizing pass over the top-level statements. Under restriction only

@@ -333,3 +333,76 @@ U32 Compiler::compileBlock(StmtNode *block, CodeWord *codeStream, U32 ip, U32 co
       ip = walk->compileStmt(codeStream, ip, continuePoint, breakPoint);
    return ip;
 }
+
+//-----------------------------------------------------------------------------
+// Tree depth
+//-----------------------------------------------------------------------------
+
+// Left-nested chains such as 1+1+...+1 or a.b.c... never deepen the parser's
+// stack, yet both passes recurse through them; this bounded walk refuses
+// such trees before the passes could exhaust the machine stack.
+static bool deeperThan(StmtNode *list, U32 level, U32 limit);
+
+static bool nodeDeeperThan(StmtNode *node, U32 level, U32 limit)
+{
+   if (!node)
+      return false;
+   if (level > limit)
+      return true;
+   U32 next = level + 1;
+   if (IfStmtNode *n = dynamic_cast<IfStmtNode *>(node))
+      return nodeDeeperThan(n->testExpr, next, limit) || deeperThan(n->ifBlock, next, limit) ||
+             deeperThan(n->elseBlock, next, limit);
+   if (LoopStmtNode *n = dynamic_cast<LoopStmtNode *>(node))
+      return nodeDeeperThan(n->initExpr, next, limit) || nodeDeeperThan(n->testExpr, next, limit) ||
+             nodeDeeperThan(n->endLoopExpr, next, limit) || deeperThan(n->loopBlock, next, limit);
+   if (FunctionDeclStmtNode *n = dynamic_cast<FunctionDeclStmtNode *>(node))
+      return deeperThan(n->stmts, next, limit);
+   if (ReturnStmtNode *n = dynamic_cast<ReturnStmtNode *>(node))
+      return nodeDeeperThan(n->expr, next, limit);
+   if (BinaryExprNode *n = dynamic_cast<BinaryExprNode *>(node))
+      return nodeDeeperThan(n->left, next, limit) || nodeDeeperThan(n->right, next, limit);
+   if (IntUnaryExprNode *n = dynamic_cast<IntUnaryExprNode *>(node))
+      return nodeDeeperThan(n->expr, next, limit);
+   if (FloatUnaryExprNode *n = dynamic_cast<FloatUnaryExprNode *>(node))
+      return nodeDeeperThan(n->expr, next, limit);
+   if (TTagDerefNode *n = dynamic_cast<TTagDerefNode *>(node))
+      return nodeDeeperThan(n->expr, next, limit);
+   if (ConditionalExprNode *n = dynamic_cast<ConditionalExprNode *>(node))
+      return nodeDeeperThan(n->testExpr, next, limit) || nodeDeeperThan(n->trueExpr, next, limit) ||
+             nodeDeeperThan(n->falseExpr, next, limit);
+   if (VarNode *n = dynamic_cast<VarNode *>(node))
+      return nodeDeeperThan(n->arrayIndex, next, limit);
+   if (AssignExprNode *n = dynamic_cast<AssignExprNode *>(node))
+      return nodeDeeperThan(n->expr, next, limit) || nodeDeeperThan(n->arrayIndex, next, limit);
+   if (AssignOpExprNode *n = dynamic_cast<AssignOpExprNode *>(node))
+      return nodeDeeperThan(n->expr, next, limit) || nodeDeeperThan(n->arrayIndex, next, limit);
+   if (FuncCallExprNode *n = dynamic_cast<FuncCallExprNode *>(node))
+      return deeperThan(n->args, next, limit);
+   if (SlotAccessNode *n = dynamic_cast<SlotAccessNode *>(node))
+      return nodeDeeperThan(n->objectExpr, next, limit) || nodeDeeperThan(n->arrayExpr, next, limit);
+   if (SlotAssignNode *n = dynamic_cast<SlotAssignNode *>(node))
+      return nodeDeeperThan(n->objectExpr, next, limit) || nodeDeeperThan(n->arrayExpr, next, limit) ||
+             deeperThan(n->valueExpr, next, limit);
+   if (SlotAssignOpNode *n = dynamic_cast<SlotAssignOpNode *>(node))
+      return nodeDeeperThan(n->objectExpr, next, limit) || nodeDeeperThan(n->arrayExpr, next, limit) ||
+             nodeDeeperThan(n->valueExpr, next, limit);
+   if (ObjectDeclNode *n = dynamic_cast<ObjectDeclNode *>(node))
+      return nodeDeeperThan(n->classNameExpr, next, limit) || nodeDeeperThan(n->objectNameExpr, next, limit) ||
+             deeperThan(n->argList, next, limit) || deeperThan(n->slotDecls, next, limit) ||
+             deeperThan(n->subObjects, next, limit);
+   return false;
+}
+
+static bool deeperThan(StmtNode *list, U32 level, U32 limit)
+{
+   for (StmtNode *walk = list; walk; walk = walk->next)
+      if (nodeDeeperThan(walk, level, limit))
+         return true;
+   return false;
+}
+
+bool Compiler::treeTooDeep(StmtNode *list, U32 limit)
+{
+   return deeperThan(list, 0, limit);
+}

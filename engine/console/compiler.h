@@ -220,6 +220,12 @@ namespace Compiler
    /// Whether a top-level statement may produce code under restricted compilation.
    bool isAllowedRestricted(StmtNode *stmt);
 
+   /// Deepest expression or statement nesting the recursive passes accept.
+   static const U32 MaxTreeDepth = 1000;
+
+   /// Whether any path through the tree is deeper than limit.
+   bool treeTooDeep(StmtNode *list, U32 limit = MaxTreeDepth);
+
    /// Words of the whole statement list (sizing pass), and the list emitted.
    U32 precompileBlock(StmtNode *block, U32 loopCount);
    U32 compileBlock(StmtNode *block, CodeWord *codeStream, U32 ip, U32 continuePoint, U32 breakPoint);

@@ -139,7 +139,7 @@ TEST_F(CodeBlockTest, ByteLayout)
    bytes = image("$b = $a; $a = $b;");
    CodeBlock *block = load(bytes);
    ASSERT_NE(block, nullptr);
-   EXPECT_EQ(disassemble(*block), "SelectVariable $a LoadVariableString SelectVariableCreate $b StoreVariableString StringToNone "
+   EXPECT_SAME_TEXT(disassemble(*block), "SelectVariable $a LoadVariableString SelectVariableCreate $b StoreVariableString StringToNone "
                                   "SelectVariable $b LoadVariableString SelectVariableCreate $a StoreVariableString StringToNone Return");
    delete block;
    size_t fix = bytes.size() - (4 + 2 * (8 + 8));
@@ -274,6 +274,6 @@ TEST_F(CodeBlockTest, IdentifierOutsideTheTableLoadsEmpty)
    putWord32(bytes, bytes.size() - 12, 1000);
    CodeBlock *block = load(bytes);
    ASSERT_NE(block, nullptr);
-   EXPECT_EQ(disassemble(*block), "PushUint 1 SelectVariableCreate  StoreVariableUint UintToNone Return");
+   EXPECT_SAME_TEXT(disassemble(*block), "PushUint 1 SelectVariableCreate  StoreVariableUint UintToNone Return");
    delete block;
 }

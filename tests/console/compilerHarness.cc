@@ -5,7 +5,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <map>
 
 #include "console/cmdScan.h"
 #include "console/compiler.h"
@@ -15,77 +14,6 @@
 #include "console/cmdgram.h"
 
 int CMDparse();
-
-//-----------------------------------------------------------------------------
-// Console stand-ins. They are weak: wherever the console proper is linked,
-// its definitions replace these.
-//-----------------------------------------------------------------------------
-
-static std::vector<ConsumerCallback> &standInConsumers()
-{
-   static std::vector<ConsumerCallback> consumers;
-   return consumers;
-}
-
-static std::map<std::string, std::string> &standInVariables()
-{
-   static std::map<std::string, std::string> vars;
-   return vars;
-}
-
-static void standInLog(ConsoleLogEntry::Level level, const char *fmt, va_list args)
-{
-   char buffer[4096];
-   vsnprintf(buffer, sizeof(buffer), fmt, args);
-   for (ConsumerCallback cb : standInConsumers())
-      cb(level, buffer);
-}
-
-static std::string variableKey(const char *name)
-{
-   std::string key = name[0] == '$' ? name : std::string("$") + name;
-   for (char &c : key)
-      c = char(tolower((unsigned char) c));
-   return key;
-}
-
-namespace Con
-{
-   __attribute__((weak)) void init() {}
-   __attribute__((weak)) void addConsumer(ConsumerCallback cb) { standInConsumers().push_back(cb); }
-   __attribute__((weak)) void removeConsumer(ConsumerCallback cb)
-   {
-      auto &list = standInConsumers();
-      for (size_t i = 0; i < list.size(); i++)
-         if (list[i] == cb)
-            list.erase(list.begin() + long(i));
-   }
-   __attribute__((weak)) void warnf(ConsoleLogEntry::Type, const char *fmt, ...)
-   {
-      va_list args;
-      va_start(args, fmt);
-      standInLog(ConsoleLogEntry::Warning, fmt, args);
-      va_end(args);
-   }
-   __attribute__((weak)) void errorf(ConsoleLogEntry::Type, const char *fmt, ...)
-   {
-      va_list args;
-      va_start(args, fmt);
-      standInLog(ConsoleLogEntry::Error, fmt, args);
-      va_end(args);
-   }
-   __attribute__((weak)) const char *getVariable(const char *name)
-   {
-      auto &vars = standInVariables();
-      auto it = vars.find(variableKey(name));
-      return it == vars.end() ? "" : it->second.c_str();
-   }
-   __attribute__((weak)) void setVariable(const char *name, const char *value)
-   {
-      standInVariables()[variableKey(name)] = value ? value : "";
-   }
-   __attribute__((weak)) void installScriptHooks(const ConsoleScriptHooks *) {}
-}
 
 //-----------------------------------------------------------------------------
 // Fixture
@@ -109,7 +37,8 @@ void ScriptTest::SetUp()
    {
       if (!StringTable)
          _StringTable::create();
-      Con::init();
+      if (!Con::isActive())
+         Con::init();
       Con::addConsumer(captureLine);
       started = true;
    }
@@ -124,6 +53,13 @@ void ScriptTest::TearDown()
          printf("LOG: %s\n", line.c_str());
    for (const std::string &line : messages())
       EXPECT_EQ(line.find("precompile size mismatch"), std::string::npos);
+}
+
+std::string lowerCase(std::string text)
+{
+   for (char &c : text)
+      c = char(tolower((unsigned char) c));
+   return text;
 }
 
 bool ScriptTest::logged(const std::string &fragment) const

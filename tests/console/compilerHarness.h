@@ -38,6 +38,12 @@ public:
    static std::string compileText(const char *text, bool pure = false, const char *fileName = nullptr);
 };
 
+/// Names are interned without regard to case and keep their first spelling,
+/// which may come from any earlier test, so texts holding names compare
+/// without regard to case.
+std::string lowerCase(std::string text);
+#define EXPECT_SAME_TEXT(actual, expected) EXPECT_EQ(lowerCase(actual), lowerCase(expected))
+
 std::string printTree(StmtNode *list);                     // S-expression of a statement list
 const char *opcodeName(U32 op);                            // name of an opcode
 std::string disassemble(const CodeBlock &block);           // as compileText

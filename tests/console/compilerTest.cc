@@ -12,6 +12,7 @@
 
 #include "console/compilerHarness.h"
 #include "console/codeBlock.h"
+#include "console/console.h"
 #include "console/compiler.h"
 #include "core/stringTable.h"
 
@@ -26,7 +27,7 @@ struct CodeCase
 static void expectCode(const CodeCase *cases, size_t count, bool pure = false)
 {
    for (size_t i = 0; i < count; i++)
-      EXPECT_EQ(ScriptTest::compileText(cases[i].text, pure), cases[i].code) << "input: " << cases[i].text;
+      EXPECT_SAME_TEXT(ScriptTest::compileText(cases[i].text, pure), cases[i].code) << "input: " << cases[i].text;
 }
 
 TEST_F(CompilerTest, ConstantsInEveryType)
@@ -153,18 +154,18 @@ TEST_F(CompilerTest, Statements)
 
 TEST_F(CompilerTest, BreakAndContinueOutsideLoops)
 {
-   EXPECT_EQ(compileText("break; continue; f();", false, "top.cs"), "PushArgumentFrame CallResolve f null 0 StringToNone Return");
+   EXPECT_SAME_TEXT(compileText("break; continue; f();", false, "top.cs"), "PushArgumentFrame CallResolve f null 0 StringToNone Return");
    EXPECT_TRUE(logged("top.cs (1): break outside of loop... ignoring."));
    EXPECT_TRUE(logged("top.cs (1): continue outside of loop... ignoring."));
    // Inside a function body but outside a loop, too.
    messages().clear();
-   EXPECT_EQ(compileText("function f() { break; }", false, "fn.cs"), "DeclareFunction f null null 1 @8 0 Return Return");
+   EXPECT_SAME_TEXT(compileText("function f() { break; }", false, "fn.cs"), "DeclareFunction f null null 1 @8 0 Return Return");
    EXPECT_TRUE(logged("fn.cs (1): break outside of loop... ignoring."));
 }
 
 TEST_F(CompilerTest, NumericUseOfTextWarns)
 {
-   EXPECT_EQ(compileText("$x = \"abc\" + 0;", false, "w.cs"),
+   EXPECT_SAME_TEXT(compileText("$x = \"abc\" + 0;", false, "w.cs"),
              "PushFloat #0 PushFloat #0 FloatAdd SelectVariableCreate $x StoreVariableFloat FloatToNone Return");
    EXPECT_TRUE(logged("w.cs (1): string always evaluates to 0."));
    messages().clear();
@@ -253,4 +254,40 @@ TEST_F(CompilerTest, CodeBlockListAndLifetime)
    CodeBlock *empty = new CodeBlock;
    EXPECT_STREQ(empty->compileExec(StringTable->insert("empty.cs", false), "// nothing\n", false, false), "");
    EXPECT_EQ(CodeBlock::find(StringTable->insert("empty.cs", false)), nullptr);
+}
+
+// Left-nested chains never fill the parser's stack but do deepen the tree;
+// past the limit the script is refused rather than exhausting the stack.
+TEST_F(CompilerTest, DeepTreesAreRefused)
+{
+   auto chain = [](int terms, const char *op) {
+      std::string s = "$x = 1";
+      for (int i = 1; i < terms; i++)
+         s += std::string(" ") + op + " 1";
+      return s + ";";
+   };
+   EXPECT_NE(compileText(chain(500, "+").c_str()), "<none>");
+   EXPECT_SAME_TEXT(compileText(chain(20000, "+").c_str(), false, "deep.cs"), "<none>");
+   EXPECT_TRUE(logged("deep.cs: script nests too deeply to compile."));
+   std::string fields = "$x = %o";
+   for (int i = 0; i < 20000; i++)
+      fields += ".f";
+   fields += ";";
+   EXPECT_SAME_TEXT(compileText(fields.c_str()), "<none>");
+
+   // A long case-value list is folded without recursion at parse time.
+   std::string cases = "switch (%v) { case 0";
+   for (int i = 1; i < 5000; i++)
+      cases += " or " + std::to_string(i);
+   cases += ": f(); }";
+   int result = -1;
+   parse(cases.c_str(), &result);
+   EXPECT_EQ(result, 0);
+}
+
+// Con::evaluate reaches the compiler through the console's script seam.
+TEST_F(CompilerTest, EvaluateReachesTheCompiler)
+{
+   Con::evaluate("$x = 1;\nf(;", false, "evaluated.cs");
+   EXPECT_TRUE(logged("evaluated.cs Line: 2 - Syntax error."));
 }

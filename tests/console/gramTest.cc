@@ -28,7 +28,7 @@ static void expectTrees(const ParseCase *cases, size_t count)
       int result = -1;
       std::string tree = ScriptTest::parse(cases[i].text, &result);
       EXPECT_EQ(result, 0) << "input: " << cases[i].text;
-      EXPECT_EQ(tree, cases[i].tree) << "input: " << cases[i].text;
+      EXPECT_SAME_TEXT(tree, cases[i].tree) << "input: " << cases[i].text;
    }
 }
 
@@ -162,10 +162,10 @@ TEST_F(GramTest, SyntaxErrors)
 TEST_F(GramTest, ErrorKeepsEarlierItems)
 {
    int result = -1;
-   EXPECT_EQ(ScriptTest::parse("a(); b(; c();", &result), "(call a)");
+   EXPECT_SAME_TEXT(ScriptTest::parse("a(); b(; c();", &result), "(call a)");
    EXPECT_EQ(result, 1);
    // The next parse starts clean.
-   EXPECT_EQ(ScriptTest::parse("c();", &result), "(call c)");
+   EXPECT_SAME_TEXT(ScriptTest::parse("c();", &result), "(call c)");
    EXPECT_EQ(result, 0);
    EXPECT_FALSE(gConsoleSyntaxError);
 }

@@ -73,7 +73,7 @@ TEST_F(ScanTest, TokenTable)
       { "last",            "ID(last)" },
    };
    for (const TokenCase &c : cases)
-      EXPECT_EQ(tokens(c.text), c.tokens) << "input: " << c.text;
+      EXPECT_SAME_TEXT(tokens(c.text), c.tokens) << "input: " << c.text;
 }
 
 // Literals beyond 32 bits behave as the 32-bit conversions did: decimal
@@ -106,7 +106,7 @@ TEST_F(ScanTest, StringLiterals)
       { "\"ab\ncd\"",                    "ILLEGAL ID(ab) ID(cd) ILLEGAL" },
    };
    for (const TokenCase &c : cases)
-      EXPECT_EQ(tokens(c.text), c.tokens) << "input: " << c.text;
+      EXPECT_SAME_TEXT(tokens(c.text), c.tokens) << "input: " << c.text;
 }
 
 TEST_F(ScanTest, EscapeRoundTrip)
@@ -193,7 +193,7 @@ TEST_F(ScanTest, OverlongTokenIsASyntaxErrorNotAnExit)
    std::string fits(4095, 'a');
    EXPECT_EQ(tokens(fits.c_str()), "ID(" + fits + ")");
    std::string comment = "//" + std::string(10000, 'c') + "\nx";
-   EXPECT_EQ(tokens(comment.c_str()), "ID(x)");
+   EXPECT_SAME_TEXT(tokens(comment.c_str()), "ID(x)");
 
    std::string tooLong(4096, 'a');
    EXPECT_EQ(tokens(tooLong.c_str()), "ILLEGAL");
