@@ -443,7 +443,8 @@ static bool classifyCode(const CodeBlock &block, const U32 *words, U8 *kinds, co
          reason = "bad opcode";
          return false;
       }
-      U32 count = operandCount(op);
+      // Counted in 64 bits: a parameter count near 2^32 must not wrap.
+      U64 total = operandCount(op);
       if (op == DeclareFunction)
       {
          if (ip + 6 >= block.codeSize)
@@ -451,13 +452,14 @@ static bool classifyCode(const CodeBlock &block, const U32 *words, U8 *kinds, co
             reason = "truncated instruction";
             return false;
          }
-         count += words[ip + 6];
+         total += words[ip + 6];
       }
-      if (U64(ip) + count >= block.codeSize)
+      if (U64(ip) + total >= block.codeSize)
       {
          reason = "truncated instruction";
          return false;
       }
+      U32 count = U32(total);
       kinds[ip] = WordOpcode;
       for (U32 i = 1; i <= count; i++)
          kinds[ip + i] = WordOperand;
@@ -595,6 +597,7 @@ bool CodeBlock::readImage(StringTableEntry fileName, const U8 *data, U32 size)
       reason = "truncated identifier table";
       if (!in.u32(identCount) || U64(identCount) * 8 > in.left)
          break;
+      fixups.reserve(in.left / 4);   // every use takes 4 bytes: no regrowth while reading
       bool identsOk = true;
       for (U32 i = 0; i < identCount && identsOk; i++)
       {
@@ -760,18 +763,20 @@ void CodeBlock::calcBreakList()
       return;
 
    Vector<U32> lines;
+   lines.reserve(lineBreakPairCount);
    for (U32 i = 0; i < lineBreakPairCount; i++)
       lines.push_back(lineBreakPairs[i].instLine);
    dQsort(lines.address(), lines.size(), sizeof(U32), compareLines);
 
    Vector<U32> runs;
+   runs.reserve(2 * lineBreakPairCount);
    U32 prev = 0;   // last line of the previous run; line numbers start at 1
    U32 i = 0;
    while (i < lines.size())
    {
       U32 runStart = lines[i];
       U32 runEnd = runStart;
-      while (i < lines.size() && lines[i] <= runEnd + 1)
+      while (i < lines.size() && U64(lines[i]) <= U64(runEnd) + 1)
       {
          if (lines[i] > runEnd)
             runEnd = lines[i];

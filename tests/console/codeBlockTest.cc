@@ -277,3 +277,18 @@ TEST_F(CodeBlockTest, IdentifierOutsideTheTableLoadsEmpty)
    EXPECT_SAME_TEXT(disassemble(*block), "PushUint 1 SelectVariableCreate  StoreVariableUint UintToNone Return");
    delete block;
 }
+
+TEST_F(CodeBlockTest, BreakListCopesWithExtremeLines)
+{
+   // An unnamed block keeps its pairs unpacked until asked; the largest line
+   // number must still end the run scan.
+   CodeBlock block;
+   ASSERT_TRUE(block.compileText(nullptr, "function f() { $a = 1; $b = 2; }", false));
+   ASSERT_EQ(block.lineBreakPairCount, 2u);
+   EXPECT_FALSE(block.linePairsPacked);
+   block.lineBreakPairs[0].instLine = 0xFFFFFFFF;
+   block.lineBreakPairs[1].instLine = 0;
+   block.calcBreakList();
+   EXPECT_TRUE(block.linePairsPacked);
+   EXPECT_EQ(block.breakListSize, 4u);
+}
