@@ -39,9 +39,13 @@ static bool buildPath(char *dst, StringTableEntry path, StringTableEntry file)
    return true;
 }
 
-// Splits at the last '/' and interns both parts case-insensitively; the
-// directory is null when there is no slash.
-static bool getPaths(const char *fullPath, StringTableEntry &path, StringTableEntry &fileName)
+// Splits at the last '/' and interns both parts; the directory is null when
+// there is no slash. Identities are interned without regard to case, so any
+// spelling finds them; locations (where the bytes lie on disk) are interned
+// with it, because the file system tells the spellings apart and an earlier
+// string of another case must not stand in for the real name.
+static bool getPaths(const char *fullPath, StringTableEntry &path, StringTableEntry &fileName,
+                     const bool caseSens = false)
 {
    if (!fullPath || dStrlen(fullPath) >= ResManager::csm_pathBufferSize)
       return false;
@@ -49,15 +53,15 @@ static bool getPaths(const char *fullPath, StringTableEntry &path, StringTableEn
    if (!slash)
    {
       path = nullptr;
-      fileName = StringTable->insert(fullPath);
+      fileName = StringTable->insert(fullPath, caseSens);
       return true;
    }
    char dir[ResManager::csm_pathBufferSize];
    const dsize_t len = dsize_t(slash - fullPath);
    dMemcpy(dir, fullPath, len);
    dir[len] = '\0';
-   path = StringTable->insert(dir);
-   fileName = StringTable->insert(slash + 1);
+   path = StringTable->insert(dir, caseSens);
+   fileName = StringTable->insert(slash + 1, caseSens);
    return true;
 }
 
@@ -229,11 +233,13 @@ void ResManager::setPrimaryPath(const char *path)
 }
 
 // A list too long for its buffer makes nothing writable rather than
-// everything ("" would mean anywhere).
+// everything ("" would mean anywhere). Its stand-in "/" is one directory no
+// name can have (names never start with '/'), and it has no empty segment,
+// which would open the top level.
 void ResManager::setWriteablePath(const char *paths)
 {
    if (!copyBounded(writeablePath, paths))
-      dStrcpy(writeablePath, ";/");
+      dStrcpy(writeablePath, "/");
 }
 
 //-----------------------------------------------------------------------------
@@ -266,7 +272,9 @@ void ResManager::addFileRecord(const char *dirPath, const char *fileName, U32 fi
 {
    StringTableEntry path = *dirPath ? StringTable->insert(dirPath) : nullptr;
    StringTableEntry file = StringTable->insert(fileName);
-   ResourceObject *obj = createResource(path, file, path, file);
+   StringTableEntry filePath = *dirPath ? StringTable->insert(dirPath, true) : nullptr;
+   StringTableEntry fileNamePart = StringTable->insert(fileName, true);
+   ResourceObject *obj = createResource(path, file, filePath, fileNamePart);
    obj->flags = ResourceObject::ResFlagFile;
    obj->fileOffset = 0;
    obj->fileSize = S32(fileSize);
@@ -355,7 +363,7 @@ static bool isSafeMemberName(const char *name)
 bool ResManager::addVolume(const char *volumePath)
 {
    StringTableEntry zipDir, zipName;
-   if (!getPaths(volumePath, zipDir, zipName))
+   if (!getPaths(volumePath, zipDir, zipName, true))
       return false;
    FileStream fs;
    if (!fs.open(volumePath, FileStream::Read))
@@ -755,7 +763,7 @@ bool ResManager::openFileForWrite(FileStream &stream, const char *fileName, U32 
       return false;
 
    StringTableEntry path, file, filePath, fileNamePart;
-   if (!getPaths(fileName, path, file) || !getPaths(full, filePath, fileNamePart))
+   if (!getPaths(fileName, path, file) || !getPaths(full, filePath, fileNamePart, true))
       return false;
    ResourceObject *obj = createResource(path, file, filePath, fileNamePart);
    obj->flags = ResourceObject::ResFlagFile;

@@ -212,6 +212,10 @@ TEST_F(ResManagerTest, WriteNameRules)
       ResourceManager->setWriteablePath(c.writeable);
       EXPECT_EQ(ResourceManager->isValidWriteFileName(c.name), c.ok) << '"' << c.writeable << "\" " << c.name;
    }
+   // A writable list too long to hold makes nothing writable, top-level names included.
+   ResourceManager->setWriteablePath((std::string(1100, 'w') + ";").c_str());
+   EXPECT_FALSE(ResourceManager->isValidWriteFileName("x.cs"));
+   EXPECT_FALSE(ResourceManager->isValidWriteFileName("w/x.cs"));
    ResourceManager->setWriteablePath("");
    EXPECT_FALSE(ResourceManager->isValidWriteFileName(std::string(1100, 'a').c_str()));
    EXPECT_FALSE(ResourceManager->isValidWriteFileName(nullptr));
@@ -376,6 +380,38 @@ TEST_F(ResManagerTest, CurrentDirectoryNamesCarryNoDotPrefix)
    EXPECT_EQ(top->path, nullptr);
    EXPECT_EQ(ResourceManager->getSize("scripts/main.cs"), 4);
    Stream *s = ResourceManager->openStream(script);
+   EXPECT_NE(s, nullptr);
+   ResourceManager->closeStream(s);
+   ASSERT_EQ(chdir(cwd), 0);
+}
+
+// Lookups ignore case, but the files are opened where they lie: a location
+// must keep the spelling it has on disk even when the same text was interned
+// earlier in another case (a script name, say).
+TEST_F(ResManagerTest, LocationsKeepTheirSpellingOnDisk)
+{
+   char cwd[4096];
+   ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+   ASSERT_EQ(chdir(dir.path.c_str()), 0);
+   StringTable->insert("SCRIPTS");
+   StringTable->insert("MAIN.CS");
+   mkdir("scripts", 0777);
+   writeFile("scripts/main.cs", {'e', 'c', 'h', 'o'});
+   ResourceManager->setModPaths(".");
+   Stream *s = ResourceManager->openStream("Scripts/Main.cs");
+   ASSERT_NE(s, nullptr);
+   U8 c = 0;
+   EXPECT_TRUE(s->read(&c));
+   EXPECT_EQ(c, 'e');
+   ResourceManager->closeStream(s);
+
+   ResourceManager->setPrimaryPath("out");
+   FileStream fs;
+   StringTable->insert("OUT/PREFS");
+   ASSERT_TRUE(ResourceManager->openFileForWrite(fs, "prefs/p.cs", FileStream::Write));
+   fs.write(U8('p'));
+   fs.close();
+   s = ResourceManager->openStream("prefs/p.cs");
    EXPECT_NE(s, nullptr);
    ResourceManager->closeStream(s);
    ASSERT_EQ(chdir(cwd), 0);
