@@ -1,6 +1,12 @@
 //-----------------------------------------------------------------------------
-// The platform's console functions: the desktop's resolution, launching a
-// dedicated server, and the regional-build query.
+// The desktop's display mode, and the platform's console functions: the
+// desktop's resolution, launching a dedicated server, and the regional-build
+// query.
+//
+// The functions are registered by static records, which a program linking
+// the engine as a static library keeps only if it uses something else of
+// this file; Platform::init's call of GetDesktopState is that use, so every
+// program that starts the platform has the functions.
 //-----------------------------------------------------------------------------
 #include <cerrno>
 #include <fcntl.h>
@@ -9,6 +15,14 @@
 #include <unistd.h>
 #include "platformPOSIX/platformPOSIX.h"
 #include "platform/platformConsole.h"
+
+// Headless: no display to ask, so the desktop mode is all zero.
+void GetDesktopState()
+{
+   winState.desktopBitsPixel = 0;
+   winState.desktopWidth = 0;
+   winState.desktopHeight = 0;
+}
 
 //-----------------------------------------------------------------------------
 // getDesktopResolution(): "width height bitsPerPixel"

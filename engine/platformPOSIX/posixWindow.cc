@@ -112,14 +112,6 @@ void InitInput()
 
 void InitWindowClass() {}
 
-// Headless: no display to ask, so the desktop mode is all zero.
-void GetDesktopState()
-{
-   winState.desktopBitsPixel = 0;
-   winState.desktopWidth = 0;
-   winState.desktopHeight = 0;
-}
-
 void installRedBookDevices() {}
 
 //-----------------------------------------------------------------------------

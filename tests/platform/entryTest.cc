@@ -88,6 +88,17 @@ TEST(ProcessEntry, AlertIsOneLineOnStandardError)
    EXPECT_EQ(r.err, "Title: message\n");
 }
 
+// The program links the engine as static libraries and names none of the
+// platform's console functions itself: starting the platform is enough for
+// all of them to be registered.
+TEST(ProcessEntry, StartingThePlatformBringsItsConsoleFunctions)
+{
+   HelperRun r = runHelper({"commands"});
+   EXPECT_EQ(r.status, 0);
+   for (const char *name : {"enableWinConsole", "getDesktopResolution", "launchDedicatedServer", "isKoreanBuild"})
+      EXPECT_NE(r.out.find(std::string(name) + "\n"), std::string::npos) << name;
+}
+
 TEST(ProcessEntry, DebugBreakTrapsOnlyUnderATracer)
 {
    HelperRun untraced = runHelper({"break"});

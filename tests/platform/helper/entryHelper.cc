@@ -5,9 +5,12 @@
 //   entryHelper force <n>     prints a line, then ends at once with n
 //   entryHelper alert         an alert and a line of output
 //   entryHelper break         a debugger break, then a line of output
+//   entryHelper commands      starts the platform and lists the console
+//                             functions declared below the console
 //-----------------------------------------------------------------------------
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
+#include "platform/platformConsole.h"
 
 class HelperGame : public GameInterface
 {
@@ -33,6 +36,14 @@ class HelperGame : public GameInterface
       {
          Platform::debugBreak();
          dPrintf("after the break\n");
+         return 0;
+      }
+      if (!dStrcmp(argv[1], "commands"))
+      {
+         Platform::init();
+         for (const PlatformConsole::Command *c = PlatformConsole::Command::first; c; c = c->next)
+            dPrintf("%s\n", c->name);
+         Platform::shutdown();
          return 0;
       }
       dPrintf("unknown request: %s\n", argv[1]);
