@@ -57,6 +57,8 @@ StringStack STR;
 
 static U32         sgCallDepth = 0;        // runs now active
 static AbortReason sgAbort = None;         // set when the outermost run must end
+static U64         sgBudget = 0;           // instructions left; 0 means no limit
+static bool        sgBudgeted = false;
 static char        traceBuffer[1024];
 static char        errorBuffer[256];
 
@@ -82,6 +84,9 @@ static void abortRun(AbortReason why)
       case BadCode:
          Con::errorf(ConsoleLogEntry::Script, "Script code out of step with its stacks: the script was ended.");
          break;
+      case OutOfBudget:
+         Con::errorf(ConsoleLogEntry::Script, "Script ran out of its instruction budget: the script was ended.");
+         break;
       default:
          break;
    }
@@ -94,6 +99,12 @@ U32 Interpreter::stringFrames()     { return STR.numFrames; }
 U32 Interpreter::stringStart()      { return STR.start; }
 U32 Interpreter::callDepth()        { return sgCallDepth; }
 U32 Interpreter::stringBufferSize() { return STR.bufferSize; }
+
+void Interpreter::setInstructionBudget(U64 instructions)
+{
+   sgBudget = instructions;
+   sgBudgeted = instructions != 0;
+}
 
 // NaN, infinities and values beyond 64 bits have no integer; they give 0,
 // which is also what the hardware's 64-bit truncation leaves in the low word.
@@ -524,6 +535,11 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          goto endRun;
       if (ip >= codeSize)
          goto endRun;
+      if (sgBudgeted && !sgBudget--)
+      {
+         abortRun(OutOfBudget);
+         goto endRun;
+      }
 
       U32 instruction = U32(code[ip++]);
    dispatch:

@@ -35,7 +35,7 @@ namespace Interpreter
    };
 
    /// Why a run was ended early; None while nothing went wrong.
-   enum AbortReason { None = 0, StackOverflow, StringTooLong, CallTooDeep, BadCode };
+   enum AbortReason { None = 0, StackOverflow, StringTooLong, CallTooDeep, BadCode, OutOfBudget };
 
    // Inspection, for tests and the host: every figure is 0 between runs.
    U32 intStackDepth();          // UINT
@@ -45,6 +45,10 @@ namespace Interpreter
    U32 stringStart();            // byte position of the top string
    U32 callDepth();              // nested runs now active
    U32 stringBufferSize();       // bytes held by the string buffer
+
+   /// Instructions the next outermost runs may execute in all before they
+   /// are ended (0: no limit). For running untrusted text to completion.
+   void setInstructionBudget(U64 instructions);
 }
 
 /// The string stack of the interpreter (one instance, STR).
