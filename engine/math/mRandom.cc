@@ -8,6 +8,15 @@ U32 MRandomLCG::msSeed = 1376312589;
 U32 gRandGenSeed = 1376312589;
 MRandomLCG gRandGen;
 
+// A generator on a fixed seed, for sequences that must not depend on start-up.
+static MRandomLCG sgRandom(S32(0xDEADBEEFu));
+
+// The platform layer's generator. The platform sits below the math library,
+// so it is made here, right after gRandGen: the two take the first two seeds
+// of the source, and a generator made later on first use (the interior light
+// animation's) takes the third, so its flicker sequence is fixed.
+static MRandomLCG sgPlatRandom;
+
 F32 MRandomGenerator::randF()
 {
    return F32(F64(U32(randI())) * (1.0 / 2147483648.0));

@@ -83,3 +83,14 @@ TEST(Random, DefaultSeedsFollowTheSourceChain)
    EXPECT_EQ(gRandGenSeed, 1376312589u);
    MRandomLCG::msSeed = saved;
 }
+
+// The engine's two default generators are made before main; a generator made
+// on first use afterwards takes the third seed of the chain.
+TEST(Random, GeneratorsMadeOnFirstUseFollowTheEnginesTwo)
+{
+   U32 saved = MRandomLCG::msSeed;
+   EXPECT_EQ(saved, 15336u);
+   MRandomLCG firstUse;
+   EXPECT_EQ(firstUse.getSeed(), 2525);
+   MRandomLCG::msSeed = saved;
+}
