@@ -33,6 +33,9 @@ WinConsole::WinConsole()
    : winConsoleEnabled(false), stdOut(nullptr), stdIn(nullptr), stdErr(nullptr), inpos(0)
 {
    inbuf[0] = 0;
+   // The consumer stays registered when a window is destroyed, so a window
+   // made again would otherwise add it twice and echo every line twice.
+   PlatformConsole::removeConsumer(winConsoleConsumer);
    PlatformConsole::addConsumer(winConsoleConsumer);
 }
 

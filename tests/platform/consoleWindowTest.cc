@@ -94,3 +94,13 @@ TEST_F(ConsoleWindowTest, NothingAfterDestroyOrWithoutWindow)
    EXPECT_EQ(printed([] { PlatformConsole::printf("after"); enableWinConsole("true"); }), "");
    EXPECT_FALSE(WinConsole::isEnabled());
 }
+
+// The consumer outlives the window, so a window made again must not register
+// it a second time: each line is echoed once.
+TEST_F(ConsoleWindowTest, WindowMadeAgainEchoesEachLineOnce)
+{
+   WinConsole::destroy();
+   WinConsole::create();
+   EXPECT_EQ(printed([] { enableWinConsole("true"); }), "% ");
+   EXPECT_EQ(printed([] { PlatformConsole::printf("once"); }), "\ronce\n% ");
+}

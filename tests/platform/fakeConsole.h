@@ -64,11 +64,8 @@ class FakeConsole
       return it == current->vars.end() ? "" : it->second.c_str();
    }
    static void setVariable(const char *name, const char *value) { current->vars[key(name)] = value; }
-   static void addConsumer(PlatformConsole::ConsumerCallback cb)
-   {
-      if (std::find(current->consumers.begin(), current->consumers.end(), cb) == current->consumers.end())
-         current->consumers.push_back(cb);
-   }
+   // As the console does: every registration is kept, repeats included.
+   static void addConsumer(PlatformConsole::ConsumerCallback cb) { current->consumers.push_back(cb); }
    static void removeConsumer(PlatformConsole::ConsumerCallback cb)
    {
       auto &v = current->consumers;
