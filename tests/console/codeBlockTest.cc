@@ -13,6 +13,7 @@
 #include "console/codeBlock.h"
 #include "console/compiler.h"
 #include "core/fileStream.h"
+#include "core/resManager.h"
 #include "core/stringTable.h"
 #include "platform/platform.h"
 
@@ -151,15 +152,16 @@ TEST_F(CodeBlockTest, ByteLayout)
 
 TEST_F(CodeBlockTest, CompileWritesAFileThatReadLoads)
 {
-   char path[] = "/tmp/efCompiledXXXXXX";
-   int fd = mkstemp(path);
-   ASSERT_GE(fd, 0);
-   close(fd);
+   char dir[] = "/tmp/efCompiledXXXXXX";
+   ASSERT_NE(mkdtemp(dir), nullptr);
+   ResManager::create();
+   ResourceManager->setPrimaryPath(dir);
+   const std::string path = std::string(dir) + "/image.dso";
 
    CodeBlock writer;
-   ASSERT_TRUE(writer.compile(path, StringTable->insert("image.cs", false), sgRepresentative, false));
+   ASSERT_TRUE(writer.compile("image.dso", StringTable->insert("image.cs", false), sgRepresentative, false));
    FileStream stream;
-   ASSERT_TRUE(stream.open(path, FileStream::Read));
+   ASSERT_TRUE(stream.open(path.c_str(), FileStream::Read));
    U32 version = 0;
    ASSERT_TRUE(stream.read(&version));
    EXPECT_EQ(version, CodeBlock::FileVersion);
@@ -170,11 +172,16 @@ TEST_F(CodeBlockTest, CompileWritesAFileThatReadLoads)
    ASSERT_NE(fromImage, nullptr);
    EXPECT_EQ(disassemble(reader), disassemble(*fromImage));
    delete fromImage;
-   unlink(path);
+   unlink(path.c_str());
 
-   // A syntax error writes nothing and reports false.
-   EXPECT_FALSE(writer.compile(path, StringTable->insert("image.cs", false), "f(;", false));
-   EXPECT_NE(access(path, F_OK), 0);
+   // A syntax error writes nothing and reports false; so does a name the
+   // resource manager will not write.
+   EXPECT_FALSE(writer.compile("image.dso", StringTable->insert("image.cs", false), "f(;", false));
+   EXPECT_NE(access(path.c_str(), F_OK), 0);
+   EXPECT_FALSE(writer.compile("/abs/image.dso", StringTable->insert("image.cs", false), "$x = 1;", false));
+
+   ResManager::destroy();
+   rmdir(dir);
 }
 
 TEST_F(CodeBlockTest, TruncatedFilesAreRefused)

@@ -291,3 +291,50 @@ TEST_F(CompilerTest, EvaluateReachesTheCompiler)
    Con::evaluate("$x = 1;\nf(;", false, "evaluated.cs");
    EXPECT_TRUE(logged("evaluated.cs Line: 2 - Syntax error."));
 }
+
+//-----------------------------------------------------------------------------
+// Compiled code run by the interpreter
+//-----------------------------------------------------------------------------
+
+static std::string sgCallLog;
+
+static const char *crec(SimObject *, S32, const char **argv)
+{
+   sgCallLog += argv[1];
+   return argv[1];
+}
+
+TEST_F(CompilerTest, RunOrderIndexNamesAndRestriction)
+{
+   Con::addCommand("rec", crec, "rec(tag)", 2, 2);
+
+   // Arguments left to right; binary operands right to left.
+   sgCallLog.clear();
+   Con::evaluate("function tg() { return rec(\"g\"); } function th() { return rec(\"h\"); }"
+                 "function tf(%a, %b) { return rec(\"f\"); }"
+                 "tf(tg(), th()); $d = tf() - tg();");
+   EXPECT_EQ(sgCallLog, "ghfgf");
+
+   // An index list names the variable joined with "_".
+   Con::evaluate("$idx[1, 2] = 5; $idxR = $idx1_2;");
+   EXPECT_STREQ(Con::getVariable("$idxR"), "5");
+
+   // The switch expression is evaluated again for each comparison made.
+   sgCallLog.clear();
+   Con::evaluate("switch (rec(\"s\")) { case 1 or 2: rec(\"a\"); default: rec(\"b\"); }");
+   EXPECT_EQ(sgCallLog, "ssb");
+
+   // Restricted: only $Host:: assignments, and a disallowed call is a zero,
+   // run many times to show the value stacks stay balanced.
+   sgCallLog.clear();
+   for (int i = 0; i < 2000; i++)
+   {
+      CodeBlock *block = new CodeBlock;
+      block->compileExec(nullptr, "$Host::rx = 1 + rec(\"x\"); $ry = 2; rec(\"y\");", false, true);
+   }
+   EXPECT_STREQ(Con::getVariable("$Host::rx"), "1");
+   EXPECT_STREQ(Con::getVariable("$ry"), "");
+   EXPECT_EQ(sgCallLog, "");
+   EXPECT_FALSE(logged("overflow"));
+   EXPECT_FALSE(logged("underflow"));
+}
