@@ -252,3 +252,17 @@ TEST_F(PngImport, DamagedFiles)
          testing::AllOf(testing::HasSubstr(c.fatal), testing::HasSubstr(c.decoderSays)));
    }
 }
+
+TEST_F(PngImport, ResourceLoaderMakesABitmapOrNothing)
+{
+   MemStream good(fixtures::encode(fixtures::patterned(3, 2, PNG_COLOR_TYPE_RGB_ALPHA, 8)));
+   ResourceInstance *res = constructBitmapPNG(good);
+   GBitmap *bmp = dynamic_cast<GBitmap *>(res);
+   ASSERT_NE(bmp, nullptr);
+   EXPECT_EQ(bmp->getFormat(), GBitmap::RGBA);
+   EXPECT_EQ(bmp->getWidth(), 3u);
+   delete res;
+
+   MemStream bad(std::vector<U8>{'G', 'I', 'F', '8', '9', 'a', 0, 0});
+   EXPECT_EQ(constructBitmapPNG(bad), nullptr);
+}

@@ -190,6 +190,8 @@ TEST(Huebake, PngSuite)
       {"iftp0n3p08.png", 3,  8, false, GBitmap::RGB  , Converted},
       {"iftp1n3p08.png", 3,  8, true , GBitmap::RGBA , Converted},
    };
+   if (!tools::exists(gSuite))
+      GTEST_SKIP() << "the PNG suite is not at " << gSuite;
    TempDir dir;
    for (const Row &row : rows)
    {
