@@ -263,6 +263,8 @@ TEST(Huebake, BadInput)
        "Error: " + dir.file("grey.png") + " is not a 24 or 32-bit .PNG\n", nullptr},
       {"missing output directory", goodPng, dir.file("no/such/dir/o.bm8"), 255,
        "Error: unable to open file: " + dir.file("no/such/dir/o.bm8") + " for writing\n", nullptr},
+      {"output is a directory", goodPng, dir.file("folder.png"), 255,
+       "Error: unable to open file: " + dir.file("folder.png") + " for writing\n", nullptr},
       {"full disk", goodPng, "/dev/full", 255, "Error: couldn't write bitmap as a paletted texture\n", nullptr},
       {"truncated", dir.file("truncated.png"), dir.file("o.bm8"), 1, "", "Error reading PNG file"},
       {"damaged chunk", dir.file("damaged.png"), dir.file("o.bm8"), 1, "", "Error reading PNG file"},
@@ -284,7 +286,7 @@ TEST(Huebake, BadInput)
       {
          EXPECT_EQ(r.out, c.stdoutIs);
       }
-      if (c.out != "/dev/full")
+      if (c.out != "/dev/full" && c.out != dir.file("folder.png"))
       {
          EXPECT_FALSE(tools::exists(c.out));
       }
