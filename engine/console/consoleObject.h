@@ -156,9 +156,16 @@ class ConsoleObject
    const AbstractClassRep::FieldList &getFieldList() const;   // the record's fields (empty without one)
 };
 
-/// Byte offset of a member, for addField. The probe address is aligned for
-/// any member, so the sanitizers see no misaligned access.
-#define Offset(m, T) (dsize_t(&(((T *)0x1000)->m)) - 0x1000)
+/// Byte offset of a member, for addField. Field classes have no virtual
+/// bases, so the compiler's offsetof is exact for them; it never touches an
+/// object, which keeps the sanitizers' type checks quiet.
+#define Offset(m, T)                                                   \
+   ([]() constexpr -> dsize_t {                                        \
+      _Pragma("GCC diagnostic push")                                   \
+      _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")         \
+      return __builtin_offsetof(T, m);                                 \
+      _Pragma("GCC diagnostic pop")                                    \
+   }())
 
 // Declares the class record of `className`, whose direct base is `Parent`
 // (each class typedefs its base as Parent).
