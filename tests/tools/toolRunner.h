@@ -5,6 +5,7 @@
 #ifndef _TESTS_TOOLRUNNER_H_
 #define _TESTS_TOOLRUNNER_H_
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -27,6 +28,28 @@ struct RunResult
    std::string out, err;
 };
 
+/// Removes a directory and everything below it.
+inline void removeTree(const std::string &path)
+{
+   if (DIR *d = opendir(path.c_str()))
+   {
+      while (dirent *e = readdir(d))
+      {
+         std::string name = e->d_name;
+         if (name == "." || name == "..")
+            continue;
+         std::string child = path + "/" + name;
+         struct stat st;
+         if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            removeTree(child);
+         else
+            unlink(child.c_str());
+      }
+      closedir(d);
+   }
+   rmdir(path.c_str());
+}
+
 /// A fresh directory under the build tree, removed with its files on exit.
 class TempDir
 {
@@ -39,12 +62,7 @@ class TempDir
       buf.push_back(0);
       path = mkdtemp(buf.data());
    }
-   ~TempDir()
-   {
-      std::string cmd = "rm -rf '" + path + "'";
-      if (std::system(cmd.c_str()) != 0)
-         return;
-   }
+   ~TempDir() { removeTree(path); }
    std::string file(const std::string &name) const { return path + "/" + name; }
 };
 
