@@ -88,6 +88,37 @@ TEST(ProcessEntry, AlertIsOneLineOnStandardError)
    EXPECT_EQ(r.err, "Title: message\n");
 }
 
+// Output is best effort: with standard output a pipe nobody reads, the
+// program's lines are lost but it still reports its alert and ends with
+// main's result instead of being ended by the failed write.
+TEST(ProcessEntry, OutputToAClosedPipeIsIgnored)
+{
+   int p[2];
+   ASSERT_EQ(pipe(p), 0);
+   char errPath[] = "/tmp/ef_entry_errXXXXXX";
+   int errFd = mkstemp(errPath);
+   fflush(nullptr);
+   pid_t pid = fork();
+   if (pid == 0)
+   {
+      close(p[0]);
+      dup2(p[1], 1);
+      dup2(errFd, 2);
+      execl(ENTRY_HELPER_EXE, ENTRY_HELPER_EXE, "alert", (char *)nullptr);
+      _exit(127);
+   }
+   close(p[0]);
+   close(p[1]);
+   int status = 0;
+   waitpid(pid, &status, 0);
+   close(errFd);
+   std::string err = slurp(errPath);
+   unlink(errPath);
+   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+   EXPECT_EQ(WEXITSTATUS(status), 0);
+   EXPECT_EQ(err, "Title: message\n");
+}
+
 // The program links the engine as static libraries and names none of the
 // platform's console functions itself: starting the platform is enough for
 // all of them to be registered.

@@ -4,11 +4,17 @@
 //
 // Kept apart from the library so test programs can bring their own main.
 //-----------------------------------------------------------------------------
+#include <csignal>
 #include "platformPOSIX/platformPOSIX.h"
 #include "platform/gameInterface.h"
 
 int main(int argc, char **argv)
 {
+   // Output to the console is best effort: a write to a pipe whose reader has
+   // gone fails and is ignored like any other failed write, instead of the
+   // system ending the process for it.
+   signal(SIGPIPE, SIG_IGN);
+
    // The program has no module handle on this host; nothing reads it.
    winState.appInstance = nullptr;
    return run(argc, const_cast<const char **>(argv));
