@@ -15,6 +15,31 @@
 
 using ConsoleTest::Capture;
 
+// A data block whose preload always fails, with a reason.
+class InterpFailingBlock : public SimDataBlock
+{
+   typedef SimDataBlock Parent;
+
+ public:
+   DECLARE_CONOBJECT(InterpFailingBlock);
+   bool preload(bool, char *errorBuffer) override
+   {
+      dStrcpy(errorBuffer, "no sound file");
+      return false;
+   }
+};
+IMPLEMENT_CONOBJECT(InterpFailingBlock);
+
+// A console class that is not a sim object.
+class InterpPlainConsoleClass : public ConsoleObject
+{
+   typedef ConsoleObject Parent;
+
+ public:
+   DECLARE_CONOBJECT(InterpPlainConsoleClass);
+};
+IMPLEMENT_CONOBJECT(InterpPlainConsoleClass);
+
 namespace
 {
    S32 sgCalls = 0;
@@ -220,4 +245,30 @@ TEST_F(InterpTest, IntArgsLineUpForOneExecute)
    const char *b = Con::getIntArg(20);
    const char *c = Con::getIntArg(300);
    EXPECT_EQ(std::string(Con::executef(4, "sum3", a, b, c)), "321");
+}
+
+TEST_F(InterpTest, ObjectCreationFailuresReportAndYieldZero)
+{
+   struct Case { const char *script, *message; } cases[] = {
+      { "return new NoSuchClass(A);", "<input> (0): Unable to instantiate non-conobject class NoSuchClass." },
+      { "return new InterpPlainConsoleClass(B);", "<input> (0): Unable to instantiate non-SimObject class InterpPlainConsoleClass." },
+      { "return new SimTestRefuser(C);", "<input> (0): Register object failed for object C." },
+      { "datablock SimObject(D) { a = 1; }; return isObject(D);", "<input> (0): Unable to instantiate non-datablock class SimObject." },
+      { "datablock InterpFailingBlock(E) { a = 1; }; return isObject(E);", "<input> (0): preload failed for E: no sound file." },
+   };
+   for (const Case &c : cases)
+   {
+      Capture cap;
+      EXPECT_EQ(eval(c.script), "0") << c.script;
+      EXPECT_TRUE(cap.contains(c.message)) << c.script << "\n" << cap.all();
+   }
+
+   Capture cap;
+   EXPECT_EQ(eval("datablock SimDataBlock(F) : NoParent { a = 1; }; return F.a;"), "1");
+   EXPECT_TRUE(cap.contains("<input> (0): Unable to find parent object NoParent for SimDataBlock.")) << cap.all();
+   EXPECT_EQ(eval("datablock SimDataBlock(G) : F { b = 2; }; return G.a SPC G.b;"), "1 2");
+
+   // A failed child leaves its parent whole.
+   EXPECT_NE(eval("return new SimGroup(H) { new NoSuchClass(I); new SimObject(J); };"), "0");
+   EXPECT_EQ(eval("return H.getCount() SPC J.getGroup().getName();"), "1 H");
 }
