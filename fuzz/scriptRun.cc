@@ -2,6 +2,9 @@
 // Fuzz target: script text compiled and run to the end. Whatever the text
 // does, the run ends (an instruction budget stops endless loops), the
 // interpreter's stacks are back at their base and nothing is corrupted.
+// Inputs share the console (functions and globals one input defines stay
+// for the next), as scripts of one program do; run with -detect_leaks=0,
+// since what an input leaves defined is kept, not leaked.
 //-----------------------------------------------------------------------------
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +26,9 @@ static void setUpOnce()
    _StringTable::create();
    Con::init();
    Con::setLogMode(0);
+   // Functions the inputs defined hold their code blocks until the console
+   // lets them go.
+   atexit([] { Con::shutdown(); });
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
