@@ -197,4 +197,21 @@ TEST_F(EventTest, ScheduleGlobalAndMethodCalls)
    EXPECT_EQ(call({ "isEventPending", s5 }), "0");
 }
 
+TEST_F(EventTest, ScheduledScriptFunctionsAndMethodsRun)
+{
+   Con::evaluate("function simTestScheduled(%a, %b) { $simTestGlobal = %a @ %b; }"
+                 "function SimTestSchedClass::poke(%this, %v) { $simTestMethod = %this.getId() @ \":\" @ %v; }");
+   Con::evaluate("$simTestObj = new ScriptObject(SimSchedTarget) { class = \"SimTestSchedClass\"; };");
+   SimObject *obj = Sim::findObject("SimSchedTarget");
+   ASSERT_NE(obj, nullptr);
+
+   Con::evaluate("schedule(10, 0, \"simTestScheduled\", \"x\", \"y\"); SimSchedTarget.schedule(20, \"poke\", 7);");
+   Sim::advanceClock(15);
+   EXPECT_STREQ(Con::getVariable("$simTestGlobal"), "xy");
+   EXPECT_STREQ(Con::getVariable("$simTestMethod"), "");
+   Sim::advanceClock(25);
+   EXPECT_EQ(std::string(Con::getVariable("$simTestMethod")), std::string(obj->getIdString()) + ":7");
+   obj->deleteObject();
+}
+
 } // namespace

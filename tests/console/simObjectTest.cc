@@ -367,6 +367,35 @@ TEST_F(SimTest, WrittenTextParsesAsTheSameObjectsAndFields)
    grp->deleteObject();
 }
 
+TEST_F(SimTest, WrittenTextRunsBackToTheSameObjectsAndFields)
+{
+   SimGroup *grp = make<SimGroup>("SimEvalGrp");
+   SimTestThing *t = make<SimTestThing>("SimEvalThing");
+   t->setModStaticFields(true);
+   t->setDataField(ste("count"), nullptr, "5");
+   t->setDataField(ste("label"), nullptr, "line\nbreak \"quoted\"");
+   t->setDataField(ste("arr"), "2", "8");
+   t->setDataField(ste("simEvalDyn"), nullptr, "dynamic\tvalue");
+   grp->addObject(t);
+   grp->addObject(make());
+   const std::string text = writeToText(grp);
+   grp->deleteObject();
+   ASSERT_EQ(Sim::findObject("SimEvalThing"), nullptr);
+
+   Con::evaluate(text.c_str());
+   SimGroup *again = nullptr;
+   ASSERT_TRUE(Sim::findObject("SimEvalGrp", again));
+   SimTestThing *thing = nullptr;
+   ASSERT_TRUE(Sim::findObject("SimEvalGrp/SimEvalThing", thing));
+   EXPECT_EQ(thing->mCount, 5);
+   EXPECT_STREQ(thing->mLabel, "line\nbreak \"quoted\"");
+   EXPECT_EQ(thing->mArr[2], 8);
+   EXPECT_STREQ(thing->getDataField(ste("simEvalDyn"), nullptr), "dynamic\tvalue");
+   EXPECT_EQ(again->size(), 2u);
+   EXPECT_EQ(writeToText(again), text);
+   again->deleteObject();
+}
+
 TEST_F(SimTest, WriteKeepsValuesOfAnyLengthWhole)
 {
    SimObject *obj = make<SimObject>("Large");
