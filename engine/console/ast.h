@@ -33,6 +33,7 @@ struct StmtNode
    StmtNode        *next;            // next statement; expressions chain argument and case lists with it
    StringTableEntry dbgFileName;     // file being parsed when the node was made
    S32              dbgLineNumber;   // line when made, or the line of the keyword that began it
+   StmtNode        *listTail;        // on a list's first node: its last node, so appending is no walk
 
    StmtNode();
    virtual ~StmtNode() {}

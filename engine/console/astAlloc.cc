@@ -26,7 +26,7 @@ template <class T> static T *newNode()
 }
 
 StmtNode::StmtNode()
-   : next(NULL), dbgFileName(CMDGetCurrentFile()), dbgLineNumber(CMDGetCurrentLine())
+   : next(NULL), dbgFileName(CMDGetCurrentFile()), dbgLineNumber(CMDGetCurrentLine()), listTail(NULL)
 {
 }
 
@@ -34,12 +34,16 @@ void StmtNode::setPackage(StringTableEntry)
 {
 }
 
+// Walks from the remembered tail, so building a long list stays linear.
 void StmtNode::append(StmtNode *node)
 {
-   StmtNode *walk = this;
+   StmtNode *walk = listTail ? listTail : this;
    while (walk->next)
       walk = walk->next;
    walk->next = node;
+   while (walk->next)
+      walk = walk->next;
+   listTail = walk;
 }
 
 BreakStmtNode *BreakStmtNode::alloc()
