@@ -14,8 +14,8 @@
 #include <utility>
 #include "platform/platform.h"
 
-/// Grows or shrinks raw array storage; returns false only for a count that
-/// cannot be represented (the caller keeps its old storage then).
+/// Grows or shrinks raw array storage; a size the heap cannot give ends the
+/// process there, so the result is always true.
 bool VectorResize(U32 *aSize, U32 *aCount, void **arrayPtr, U32 newCount, U32 elemSize);
 
 template <class T>
@@ -122,9 +122,9 @@ template <class T> inline void Vector<T>::reserve(U32 count)
    {
       // Move elements by hand into new storage so non-trivial types stay valid.
       Vector<T> tmp;
-      U32 cap = (count + 15) & ~15u;
-      tmp.mArray = static_cast<T *>(dMalloc(dsize_t(cap) * sizeof(T)));
-      tmp.mArraySize = cap;
+      const U64 cap = (U64(count) + 15) & ~U64(15);   // an impossible size ends the process in the heap
+      tmp.mArray = static_cast<T *>(dMalloc(dsize_t(cap * sizeof(T))));
+      tmp.mArraySize = U32(cap);
       for (U32 i = 0; i < mElementCount; i++)
       {
          new (&tmp.mArray[i]) T(std::move(mArray[i]));
