@@ -19,6 +19,19 @@ IMPLEMENT_CONOBJECT(SimTestSiblingKiller);
 
 namespace
 {
+/// A console class that is not a sim object.
+class SimTestNotSim : public ConsoleObject
+{
+   typedef ConsoleObject Parent;
+
+ public:
+   DECLARE_CONOBJECT(SimTestNotSim);
+};
+} // namespace
+IMPLEMENT_CONOBJECT(SimTestNotSim);
+
+namespace
+{
 
 StringTableEntry ste(const char *s)
 {
@@ -192,6 +205,26 @@ TEST_F(SimTest, DeletingAnObjectInTwoSetsAndAGroupRemovesItFromAll)
    s1->deleteObject();
    s2->deleteObject();
    g->deleteObject();
+}
+
+TEST_F(SimTest, ScriptsNamingTheWrongClassFailCleanly)
+{
+   // A console class that is no sim object cannot be created by script.
+   Con::evaluate("$simTestNew = new SimTestNotSim(SimNotSimObj);");
+   EXPECT_STREQ(Con::getVariable("$simTestNew"), "0");
+   EXPECT_EQ(Sim::findObject("SimNotSimObj"), nullptr);
+
+   // An instant group that names something other than a group is ignored:
+   // the new object lands in the root group.
+   SimObject *impostor = make<SimObject>("SimImpostorGroup");
+   Con::setVariable("instantGroup", "SimImpostorGroup");
+   Con::evaluate("new SimObject(SimPlacedObj);");
+   Con::setVariable("instantGroup", "");
+   SimObject *placed = Sim::findObject("SimPlacedObj");
+   ASSERT_NE(placed, nullptr);
+   EXPECT_EQ(placed->getGroup(), Sim::getRootGroup());
+   placed->deleteObject();
+   impostor->deleteObject();
 }
 
 TEST_F(SimTest, WrongClassLookupsFailCleanly)
