@@ -195,3 +195,40 @@ TEST_F(ExecTest, FileObjectWritesNothingWithoutAPrimaryPath)
    EXPECT_FALSE(file.openForWrite("x.txt", true));
    file.writeLine("dropped");
 }
+
+TEST_F(ExecTest, FileQueriesGoThroughTheResourceManager)
+{
+   write("q/a.cs", "1");
+   write("q/b.cs", "22");
+   write("q/c.txt", "333");
+
+   EXPECT_EQ(eval("return getFileCount(\"q/*.cs\");"), "2");
+   std::string first = eval("return findFirstFile(\"q/*.cs\");");
+   std::string second = eval("return findNextFile(\"q/*.cs\");");
+   EXPECT_EQ(eval("return findNextFile(\"q/*.cs\");"), "");
+   EXPECT_EQ(eval("return findNextFile(\"q/*.cs\");"), "");
+   EXPECT_NE(first, second);
+   EXPECT_TRUE((first == "q/a.cs" && second == "q/b.cs") || (first == "q/b.cs" && second == "q/a.cs")) << first << " " << second;
+   EXPECT_EQ(eval("return findFirstFile(\"q/*.none\");"), "");
+
+   EXPECT_EQ(eval("return isFile(\"q/c.txt\") SPC isFile(\"q/d.txt\");"), "1 0");
+   EXPECT_NE(eval("return getFileCRC(\"q/c.txt\");"), "-1");
+   EXPECT_NE(eval("return getFileCRC(\"q/c.txt\");"), eval("return getFileCRC(\"q/b.cs\");"));
+   EXPECT_EQ(eval("return getFileCRC(\"q/none.txt\");"), "-1");
+   EXPECT_EQ(eval("return isWriteableFileName(\"fresh.txt\") SPC isWriteableFileName(\"../up.txt\") SPC isWriteableFileName(\"/abs.txt\");"),
+             "1 0 0");
+}
+
+TEST_F(ExecTest, VariablesAndSwitches)
+{
+   eval("$delA = 1; $delB = 2; $keep = 3; deleteVariables(\"$del*\");");
+   EXPECT_EQ(eval("return $delA @ $delB @ $keep;"), "3");
+
+   Capture cap;
+   eval("$exp::one = \"a b\"; export(\"$exp::*\");");
+   EXPECT_NE(cap.all().find("$exp::one"), std::string::npos) << cap.all();
+
+   cap.clear();
+   EXPECT_EQ(eval("return setPureServer(false) SPC isPureServer();"), "0 0");
+   EXPECT_TRUE(cap.contains("PURE server is disabled.")) << cap.all();
+}
