@@ -3,15 +3,16 @@
 //
 //    efscript [file.cs ...]
 //
-// Each file is run with exec, in order, from a catalogue of the directories
-// that hold them; compiled files and files the scripts write go below the
-// current directory. Scheduled events fall due between files and lines, in
+// Each file is run with exec, in order. The resource manager catalogues the
+// current directory's own files and the folders that hold the named scripts;
+// scripts are named relative to the current directory, where compiled files
+// and the files scripts write go. Scheduled events fall due between files and lines, in
 // time order, as if the clock jumped to each. When no file asked to quit and
 // standard input is a terminal or a pipe, every line read is run as a typed
 // console command. Console output goes to standard output.
 //
 // Exit status: the value given to quit (0 when none), 1 when a file could not
-// be run.
+// be run or lies outside the current directory.
 //-----------------------------------------------------------------------------
 #include <cstdio>
 #include <sys/stat.h>
@@ -20,6 +21,8 @@
 #include "platform/platform.h"
 #include "platform/gameInterface.h"
 #include "platform/platformAssert.h"
+#include "platform/platformDirectory.h"
+#include "platform/platformFile.h"
 #include "console/console.h"
 #include "console/simBase.h"
 #include "core/frameAllocator.h"
@@ -55,38 +58,56 @@ namespace
          Sim::advanceClock(Sim::gEventQueue->time);
    }
 
-   // Catalogues the directories holding the named scripts; a script named
-   // without a directory gets a record of its own.
-   void catalogueScripts(S32 argc, const char **argv)
+   // A record for a file of the current directory, which has no directory
+   // part in its name.
+   void addLooseFile(void *, const char *, const char *fileName, U32 fileSize)
+   {
+      StringTableEntry name = StringTable->insert(fileName);
+      if (ResourceManager->find(name))
+         return;
+      ResourceObject *obj = ResourceManager->createResource(nullptr, name, nullptr, name);
+      obj->flags = ResourceObject::ResFlagFile;
+      obj->fileOffset = 0;
+      obj->fileSize = S32(fileSize);
+      obj->compressedFileSize = S32(fileSize);
+   }
+
+   // The name a script is run under: relative to the current directory,
+   // since compiled files and written files stay below it. Null for a file
+   // outside it.
+   const char *scriptName(const char *arg, const char *cwd)
+   {
+      dsize_t cwdLen = dStrlen(cwd);
+      if (arg[0] == '/')
+      {
+         if (dStrncmp(arg, cwd, cwdLen) || arg[cwdLen] != '/')
+            return nullptr;
+         arg += cwdLen + 1;
+      }
+      while (arg[0] == '.' && arg[1] == '/')
+         arg += 2;
+      return arg;
+   }
+
+   // Catalogues the current directory's own files and the folders below it
+   // that hold the named scripts.
+   void catalogueScripts(const Vector<const char *> &scripts)
    {
       Vector<char> paths;
-      for (S32 i = 1; i < argc; i++)
+      for (U32 i = 0; i < scripts.size(); i++)
       {
-         const char *slash = dStrrchr(argv[i], '/');
+         const char *slash = dStrrchr(scripts[i], '/');
          if (!slash)
-         {
-            struct stat st;
-            if (stat(argv[i], &st) == 0 && S_ISREG(st.st_mode))
-            {
-               StringTableEntry name = StringTable->insert(argv[i]);
-               ResourceObject *obj = ResourceManager->createResource(nullptr, name, nullptr, name);
-               obj->flags = ResourceObject::ResFlagFile;
-               obj->fileOffset = 0;
-               obj->fileSize = S32(st.st_size);
-               obj->compressedFileSize = S32(st.st_size);
-            }
             continue;
-         }
          if (paths.size())
             paths.push_back(';');
-         for (const char *c = argv[i]; c < slash; c++)
+         for (const char *c = scripts[i]; c < slash; c++)
             paths.push_back(*c);
-         if (slash == argv[i])
-            paths.push_back('/');
       }
       paths.push_back(0);
       if (paths[0])
          ResourceManager->setModPaths(paths.address());
+      Platform::dumpPath(".", addLooseFile, nullptr, false);
    }
 
    // Runs lines from standard input until it ends or a line asks to quit.
@@ -136,17 +157,32 @@ int EfScriptGame::main(int argc, const char **argv)
    // Only what the scripts print is shown, not the start-up report.
    Con::addConsumer(printLine);
 
-   ResourceManager->setPrimaryPath(".");
-   catalogueScripts(argc, argv);
-
    S32 status = 0;
-   bool quit = false;
-   for (S32 i = 1; i < argc && !quit; i++)
+   char cwd[1024];
+   Platform::getCurrentDirectory(cwd, sizeof(cwd));
+   Vector<const char *> scripts;
+   for (S32 i = 1; i < argc; i++)
    {
-      const char *result = Con::executef(2, "exec", argv[i]);
+      const char *name = scriptName(argv[i], cwd);
+      if (!name)
+      {
+         fprintf(stderr, "efscript: %s is outside the current directory; run it from a folder above it\n", argv[i]);
+         status = 1;
+      }
+      scripts.push_back(name);
+   }
+
+   ResourceManager->setPrimaryPath(".");
+   if (!status)
+      catalogueScripts(scripts);
+
+   bool quit = false;
+   for (U32 i = 0; i < scripts.size() && !quit && !status; i++)
+   {
+      const char *result = Con::executef(2, "exec", scripts[i]);
       if (!dAtob(result))
       {
-         fprintf(stderr, "efscript: %s could not be run\n", argv[i]);
+         fprintf(stderr, "efscript: %s could not be run\n", argv[i + 1]);
          status = 1;
          break;
       }
