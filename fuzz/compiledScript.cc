@@ -16,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
    CodeBlock block;
    if (!block.readImage(StringTable->insert("fuzz.dso", false), data, U32(size)))
+   {
+      scriptFuzzDone();
       return 0;
+   }
 
    U32 line, inst;
    for (U32 ip = 0; ip < block.codeSize; ip += 1 + block.codeSize / 16)
@@ -26,5 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
    }
    block.setAllBreaks();
    block.clearAllBreaks();
+   scriptFuzzDone();
    return 0;
 }

@@ -48,5 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
    collapseEscape(text);
    dFree(expanded);
    dFree(text);
+   scriptFuzzDone();
    return 0;
 }
