@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include "core/crc.h"
 #include "core/resManager.h"
 #include "core/stream.h"
 #include "core/stringTable.h"
@@ -49,6 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
          Stream *s = ResourceManager->openStream(obj);
          if (!s)
             continue;
+         // The checksum pass reads the member whole and restarts it, as a
+         // checksummed load does before its loader reads (bounded in size,
+         // like the reads below).
+         if (s->getStreamSize() <= (1u << 20))
+            calculateCRCStream(s, 0xFFFFFFFF);
          uint8_t buf[1500];
          // Bounded: a member that claims to be huge is read only so far.
          for (int pass = 0; pass < 2; pass++)
