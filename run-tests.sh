@@ -10,6 +10,10 @@ if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DEMBERFALL_SANITIZE=ON -DEMBERFALL_FUZZ=ON -DEMBERFALL_BENCH=OFF >/dev/null
+  # Sanitized frames are several times larger than optimised ones; the deep
+  # recursion and nesting limits are sized for the default 8 MiB stack of an
+  # optimised build, so give the instrumented build the room it needs.
+  ulimit -s 131072 2>/dev/null || ulimit -s unlimited 2>/dev/null || true
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
