@@ -1,22 +1,36 @@
 #!/usr/bin/env bash
-# Runs every fuzz target in a build folder for a bounded time each.
+# Runs every fuzz target in a build folder for a bounded time each, as many
+# at once as there are cores.
 #   scripts/fuzz-smoke.sh <build-dir> <seconds>
 set -euo pipefail
 dir=${1:-build-asan}
 secs=${2:-20}
-shopt -s nullglob
-count=0
-for f in "$dir"/fuzz/fuzz_*; do
-  [ -x "$f" ] || continue
+cd "$(dirname "$0")/.."
+
+run_one() {
+  f=$1; secs=$2
   name=$(basename "$f")
   corpus="fuzz/corpus/${name#fuzz_}"
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-  echo "== $name (${secs}s)"
-  "$f" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 "$work" \
-       >"$work.log" 2>&1 || { tail -40 "$work.log"; echo "$name FAILED"; exit 1; }
-  grep -E '^#[0-9]+ *DONE' "$work.log" | tail -1 || true
-  rm -rf "$work" "$work.log"
-  count=$((count + 1))
+  if "$f" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "$work" \
+       >"$work.log" 2>&1; then
+    runs=$(grep -E '^stat::number_of_executed_units' "$work.log" | awk '{print $2}')
+    echo "$name: ok, ${runs:-?} inputs in ${secs}s"
+    rm -rf "$work" "$work.log"
+  else
+    tail -40 "$work.log"
+    echo "$name: FAILED (log kept in $work.log, inputs in $work)"
+    return 1
+  fi
+}
+export -f run_one
+
+shopt -s nullglob
+targets=()
+for f in "$dir"/fuzz/fuzz_*; do
+  [ -x "$f" ] && targets+=("$f")
 done
-echo "fuzz targets run: $count"
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $dir/fuzz"; exit 1; }
+printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c 'run_one "$@"' _ {} "$secs"
+echo "fuzz targets run: ${#targets[@]}"
