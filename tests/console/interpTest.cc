@@ -168,9 +168,10 @@ TEST_F(InterpTest, MethodCallsSetThisObjectOnlyForTheirDispatch)
    eval("new SimObject(Me);");
    SimObject *me = Sim::findObject("Me");
    ASSERT_NE(me, nullptr);
-   EXPECT_EQ(eval("return Me.getId();"), std::to_string(me->getId()));
+   // A plain native call inside the method sees the method's object...
+   EXPECT_EQ(eval("return Me.who();"), std::to_string(me->getId()));
+   // ...and after the method call nothing is the object any more.
    EXPECT_EQ(gEvalState.thisObject, nullptr);
-   // The object stays the "this" of natives until a method call clears it.
    EXPECT_EQ(eval("return tThis();"), "0");
 }
 
