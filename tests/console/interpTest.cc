@@ -88,6 +88,8 @@ namespace
       void TearDown() override
       {
          Sim::stopManager();
+         // Data blocks made here leave the server table as they found it.
+         gServerDBManager.flushTable();
          expectStacksAtBase();
       }
 
@@ -144,11 +146,11 @@ TEST_F(InterpTest, CallMessagesAreExact)
    EXPECT_TRUE(cap.contains("<input> (0): Unable to find function Some::thing")) << cap.all();
 
    cap.clear();
-   eval("new SimObject(Plain); Plain.fly();");
+   eval("new SimObject(PlainFlyer); PlainFlyer.fly();");
    EXPECT_TRUE(cap.contains("<input> (0): Unknown command fly.")) << cap.all();
-   SimObject *plain = Sim::findObject("Plain");
+   SimObject *plain = Sim::findObject("PlainFlyer");
    ASSERT_NE(plain, nullptr);
-   EXPECT_TRUE(cap.contains("  Object Plain(" + std::to_string(plain->getId()) + ") SimObject")) << cap.all();
+   EXPECT_TRUE(cap.contains("  Object PlainFlyer(" + std::to_string(plain->getId()) + ") SimObject")) << cap.all();
 }
 
 TEST_F(InterpTest, ArgumentVectorsHoldTheNameAndAtMostNineteenArguments)
@@ -165,11 +167,11 @@ TEST_F(InterpTest, ArgumentVectorsHoldTheNameAndAtMostNineteenArguments)
 TEST_F(InterpTest, MethodCallsSetThisObjectOnlyForTheirDispatch)
 {
    eval("function SimObject::who(%this) { return tThis(); }");
-   eval("new SimObject(Me);");
-   SimObject *me = Sim::findObject("Me");
+   eval("new SimObject(MethodHost);");
+   SimObject *me = Sim::findObject("MethodHost");
    ASSERT_NE(me, nullptr);
    // A plain native call inside the method sees the method's object...
-   EXPECT_EQ(eval("return Me.who();"), std::to_string(me->getId()));
+   EXPECT_EQ(eval("return MethodHost.who();"), std::to_string(me->getId()));
    // ...and after the method call nothing is the object any more.
    EXPECT_EQ(gEvalState.thisObject, nullptr);
    EXPECT_EQ(eval("return tThis();"), "0");
@@ -221,10 +223,10 @@ TEST_F(InterpTest, TraceLinesAreExact)
 
 TEST_F(InterpTest, LongFieldIndexesAreCutAtTheBuffer)
 {
-   eval("new SimObject(F); F.x[tLong(10000)] = 5;");
+   eval("new SimObject(FieldHost); FieldHost.x[tLong(10000)] = 5;");
    // The index text keeps its first 255 characters.
-   EXPECT_EQ(eval("return F.x[tLong(255)];"), "5");
-   EXPECT_EQ(eval("return F.x[tLong(254)];"), "");
+   EXPECT_EQ(eval("return FieldHost.x[tLong(255)];"), "5");
+   EXPECT_EQ(eval("return FieldHost.x[tLong(254)];"), "");
 }
 
 TEST_F(InterpTest, TaggedLiteralsAreRegisteredOnceAndDetagBack)
@@ -251,11 +253,11 @@ TEST_F(InterpTest, IntArgsLineUpForOneExecute)
 TEST_F(InterpTest, ObjectCreationFailuresReportAndYieldZero)
 {
    struct Case { const char *script, *message; } cases[] = {
-      { "return new NoSuchClass(A);", "<input> (0): Unable to instantiate non-conobject class NoSuchClass." },
-      { "return new InterpPlainConsoleClass(B);", "<input> (0): Unable to instantiate non-SimObject class InterpPlainConsoleClass." },
-      { "return new SimTestRefuser(C);", "<input> (0): Register object failed for object C." },
-      { "datablock SimObject(D) { a = 1; }; return isObject(D);", "<input> (0): Unable to instantiate non-datablock class SimObject." },
-      { "datablock InterpFailingBlock(E) { a = 1; }; return isObject(E);", "<input> (0): preload failed for E: no sound file." },
+      { "return new NoSuchClass(NoClassObj);", "<input> (0): Unable to instantiate non-conobject class NoSuchClass." },
+      { "return new InterpPlainConsoleClass(PlainObj);", "<input> (0): Unable to instantiate non-SimObject class InterpPlainConsoleClass." },
+      { "return new SimTestRefuser(RefusedThing);", "<input> (0): Register object failed for object RefusedThing." },
+      { "datablock SimObject(NotABlock) { a = 1; }; return isObject(NotABlock);", "<input> (0): Unable to instantiate non-datablock class SimObject." },
+      { "datablock InterpFailingBlock(FailingBlk) { a = 1; }; return isObject(FailingBlk);", "<input> (0): preload failed for FailingBlk: no sound file." },
    };
    for (const Case &c : cases)
    {
@@ -265,11 +267,11 @@ TEST_F(InterpTest, ObjectCreationFailuresReportAndYieldZero)
    }
 
    Capture cap;
-   EXPECT_EQ(eval("datablock SimDataBlock(F) : NoParent { a = 1; }; return F.a;"), "1");
+   EXPECT_EQ(eval("datablock SimDataBlock(ParentlessBlk) : NoParent { a = 1; }; return ParentlessBlk.a;"), "1");
    EXPECT_TRUE(cap.contains("<input> (0): Unable to find parent object NoParent for SimDataBlock.")) << cap.all();
-   EXPECT_EQ(eval("datablock SimDataBlock(G) : F { b = 2; }; return G.a SPC G.b;"), "1 2");
+   EXPECT_EQ(eval("datablock SimDataBlock(ChildBlk) : ParentlessBlk { b = 2; }; return ChildBlk.a SPC ChildBlk.b;"), "1 2");
 
    // A failed child leaves its parent whole.
-   EXPECT_NE(eval("return new SimGroup(H) { new NoSuchClass(I); new SimObject(J); };"), "0");
-   EXPECT_EQ(eval("return H.getCount() SPC J.getGroup().getName();"), "1 H");
+   EXPECT_NE(eval("return new SimGroup(FailParentGroup) { new NoSuchClass(FailChild); new SimObject(KeptChild); };"), "0");
+   EXPECT_EQ(eval("return FailParentGroup.getCount() SPC KeptChild.getGroup().getName();"), "1 FailParentGroup");
 }
