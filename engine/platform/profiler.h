@@ -124,17 +124,23 @@ class Profiler
 extern Profiler *gProfiler;
 
 //------------------------------------------------------------------------------
-// Markers. The names are bare identifiers; PROFILE_START and PROFILE_END
-// must pair within one scope. PROFILE_SCOPE closes itself on leaving its scope.
+// Markers. The names are bare identifiers, one site per name; PROFILE_START
+// and PROFILE_END must pair. PROFILE_SCOPE closes itself on leaving its scope.
 
 #define PROFILE_START(name)                                       \
-   static ProfilerRootData pdata##name##obj(#name);               \
-   if (gProfiler)                                                 \
-      gProfiler->hashPush(&pdata##name##obj)
+   do                                                             \
+   {                                                              \
+      static ProfilerRootData pdata##name##obj(#name);            \
+      if (gProfiler)                                              \
+         gProfiler->hashPush(&pdata##name##obj);                  \
+   } while (0)
 
 #define PROFILE_END()                                             \
-   if (gProfiler)                                                 \
-      gProfiler->hashPop()
+   do                                                             \
+   {                                                              \
+      if (gProfiler)                                              \
+         gProfiler->hashPop();                                    \
+   } while (0)
 
 /// Closes on the profiler it opened on, so a push and its pop always pair.
 struct ScopedProfiler

@@ -393,6 +393,42 @@ TEST_F(ProfilerTest, DisabledMarkerIsTransparentAndStillEndsAtDepthZero)
    EXPECT_FALSE(p.isEnabled());
 }
 
+void markedSection()
+{
+   PROFILE_START(ptMacro);
+   PROFILE_END();
+}
+
+void scopedSection()
+{
+   PROFILE_SCOPE(ptScoped);
+   markedSection();
+}
+
+TEST_F(ProfilerTest, MarkerSitesRegisterOnceAndReachTheProcessProfiler)
+{
+   markedSection();           // no process profiler: the markers only come into being
+   enableNow();
+   gProfiler = &p;
+   markedSection();
+   scopedSection();
+   gProfiler = nullptr;
+
+   S32 sites = 0;
+   for (ProfilerRootData *r = ProfilerRootData::sRootList; r; r = r->mNextRoot)
+      sites += !dStrcmp(r->mName, "ptMacro");
+   EXPECT_EQ(sites, 1);
+   ProfilerRootData *macro = findRoot("ptMacro");
+   ProfilerRootData *scoped = findRoot("ptScoped");
+   ASSERT_TRUE(macro && scoped);
+   EXPECT_EQ(macro->mTotalInvokeCount, 2u);
+   EXPECT_EQ(scoped->mTotalInvokeCount, 1u);
+   ProfilerData *outer = child(p.getRootProfilerData(), scoped);
+   ASSERT_NE(outer, nullptr);
+   EXPECT_NE(child(outer, macro), nullptr);
+   EXPECT_EQ(p.getStackDepth(), 0);
+}
+
 // Parses a marker row of a dump: its invocation count, or -1.
 S32 invocations(const std::vector<FakeConsole::Line> &log, const char *name)
 {
