@@ -363,7 +363,11 @@ void log(const char *string)
    FileStream &fs = logStream();
    if (consoleLogMode == 1)
       fs.open(defLogFileName, FileStream::ReadWrite);
-   if (fs.getStatus() != Stream::Ok)
+   // A file kept open stands at its end after each line, which the stream
+   // reports as EOS; that is where the next line goes, so only a closed or
+   // failed stream drops it.
+   const Stream::Status status = fs.getStatus();
+   if (status != Stream::Ok && status != Stream::EOS)
       return;
 
    fs.setPosition(fs.getStreamSize());

@@ -26,15 +26,13 @@ U32              Namespace::mOldNumActivePackages = 0;
 
 //-----------------------------------------------------------------------------
 // Number conversions shared by the setters: defined for every float, where a
-// plain cast is not (NaN and values beyond 64 bits).
+// plain cast is not. NaN, infinities and values beyond 64 bits give 0, as the
+// interpreter and the compiler convert them, so a number held as text reads
+// as the same integer as the number itself.
 
 static U32 truncateToU32(F64 value)
 {
-   if (value != value)
-      return 0;
-   if (value >= 9223372036854775807.0)
-      return 0xFFFFFFFFu;
-   if (value <= -9223372036854775808.0)
+   if (!(value > -9.2233720368547758e18 && value < 9.2233720368547758e18))
       return 0;
    return U32(U64(S64(value)));
 }
@@ -185,6 +183,17 @@ bool Namespace::classLinkTo(Namespace *parent)
                   walk->getName(), walk->mParent->getName(), parent ? parent->getName() : "");
       return false;
    }
+   // A parent that already inherits from this namespace would close a loop,
+   // and every lookup through it would never end. Script can ask for one
+   // (a script object whose class is its own superclass), so it is refused.
+   if (!walk->mParent)
+      for (Namespace *up = parent; up; up = up->mParent)
+         if (up == walk || up == this)
+         {
+            Con::errorf(ConsoleLogEntry::General, "Refusing to link namespace %s to %s: %s already inherits from %s.",
+                        walk->getName(), parent->getName(), parent->getName(), walk->getName());
+            return false;
+         }
    mRefCountToParent++;
    if (walk->mParent != parent)
    {

@@ -218,11 +218,12 @@ TEST_F(ConsoleLogFile, ModesWriteHeaderAndCrlfLines)
    Con::printf("dropped");
    EXPECT_EQ(readLog(), header + "one^tab\r\ntwo\r\nthree\r\n");
 
-   // Mode 2 truncates and keeps the file open.
+   // Mode 2 truncates and keeps the file open; every later line follows.
    Con::setLogMode(2);
    Con::printf("kept");
+   Con::printf("kept too\nand more");
    Con::setLogMode(0);
-   EXPECT_EQ(readLog(), header + "kept\r\n");
+   EXPECT_EQ(readLog(), header + "kept\r\nkept too\r\nand more\r\n");
 }
 
 //-----------------------------------------------------------------------------

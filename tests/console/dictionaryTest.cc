@@ -50,7 +50,7 @@ TEST(Dictionaries, StringValuesCarryNumbers)
       F32         fval;
    };
    const Case cases[] = {
-      {"3.7", 3, 3.7f}, {"abc", 0, 0.0f}, {"-2", U32(-2), -2.0f}, {"", 0, 0.0f}, {"1e20", 0xFFFFFFFFu, 1e20f},
+      {"3.7", 3, 3.7f}, {"abc", 0, 0.0f}, {"-2", U32(-2), -2.0f}, {"", 0, 0.0f}, {"1e20", 0, 1e20f}, {"-1e20", 0, -1e20f}, {"-5.9", U32(-5), -5.9f},
    };
    Dictionary d(&gEvalState);
    for (const Case &c : cases)
@@ -62,6 +62,10 @@ TEST(Dictionaries, StringValuesCarryNumbers)
       EXPECT_EQ(e->fval, c.fval) << c.text;
       EXPECT_STREQ(e->getStringValue(), c.text);
    }
+
+   // Text and number give the same integer, however large the number.
+   EXPECT_STREQ(Con::evaluate("$numText = \"1e20\"; return ($numText | 0) SPC (1e20 | 0);"), "0 0");
+   Con::setVariable("$numText", "");
 
    Dictionary::Entry *e = d.add(ste("%num"));
    e->setIntValue(17);

@@ -6,6 +6,7 @@
 #include "consoleTestEnv.h"
 #include "console/consoleInternal.h"
 #include "core/stringTable.h"
+#include "console/simManager.h"
 
 using ConsoleTest::Capture;
 
@@ -68,6 +69,37 @@ TEST(Namespaces, RelinkingToAnotherParentIsRefused)
    EXPECT_EQ(cap.all(), "Attempting to re-link namespace RelinkChild from RelinkA to RelinkB with non-zero refcount.");
    EXPECT_EQ(Con::lookupNamespace("RelinkChild")->mParent, Con::lookupNamespace("RelinkA"));
    EXPECT_FALSE(Con::classLinkNamespaces(nullptr, Con::lookupNamespace("RelinkChild")));
+}
+
+// A link that would let a namespace inherit from itself is refused, so
+// lookups always end. Script objects ask for such links by their class and
+// superclass fields.
+TEST(Namespaces, LinksThatWouldLoopAreRefused)
+{
+   Capture cap;
+   EXPECT_FALSE(Con::linkNamespaces("LoopSelf", "LoopSelf"));
+   EXPECT_EQ(cap.all(), "Refusing to link namespace LoopSelf to LoopSelf: LoopSelf already inherits from LoopSelf.");
+   EXPECT_EQ(Con::lookupNamespace("LoopSelf")->mParent, nullptr);
+
+   ASSERT_TRUE(Con::linkNamespaces("LoopTop", "LoopMid"));
+   ASSERT_TRUE(Con::linkNamespaces("LoopMid", "LoopLow"));
+   EXPECT_FALSE(Con::linkNamespaces("LoopLow", "LoopTop"));
+   EXPECT_EQ(Con::lookupNamespace("LoopTop")->mParent, nullptr);
+   Con::addCommand("LoopTop", "loopFn", cnsA, "loopFn()", 0, 0);
+   EXPECT_EQ(call("LoopLow", "loopFn"), "A");
+   EXPECT_EQ(call("LoopTop", "noSuchFn"), "none");
+
+   // The same through script: a class that is its own superclass, and a
+   // class naming the base of ScriptObject itself.
+   cap.clear();
+   Sim::startManager();
+   Con::evaluate("new ScriptObject(LoopObjA) { class = \"LoopClass\"; superClass = \"LoopClass\"; };"
+                 "new ScriptObject(LoopObjB) { class = \"SimObject\"; };"
+                 "$loopResult = LoopObjA.getName() SPC LoopObjB.getName();"
+                 "LoopObjA.delete(); LoopObjB.delete();");
+   Sim::stopManager();
+   EXPECT_STREQ(Con::getVariable("$loopResult"), "LoopObjA LoopObjB");
+   EXPECT_FALSE(cap.messages().empty()) << "the refused links are reported";
 }
 
 TEST(Namespaces, FindIsExactOnNameAndPackage)
