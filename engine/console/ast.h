@@ -24,6 +24,34 @@ enum TypeReq
    TypeReqString = 3
 };
 
+/// Where the emitting pass writes its words: the block's code, sized by the
+/// sizing pass. A write at or past that size is dropped and remembered, so a
+/// pass that disagrees with its sizing can never run over the buffer; the
+/// caller sees the disagreement in the emitted count and in overflowed().
+class CodeStream
+{
+   CodeWord *mCode;       // the sized code words
+   U32       mSize;       // words the sizing pass counted
+   bool      mOverflow;   // a write fell past mSize
+   CodeWord  mSink;       // receives the dropped writes
+
+public:
+   CodeStream(CodeWord *code, U32 size) : mCode(code), mSize(size), mOverflow(false), mSink(0) {}
+
+   /// The word at ip, or a scratch word when ip lies past the sized code.
+   CodeWord &operator[](U32 ip)
+   {
+      if (ip < mSize)
+         return mCode[ip];
+      mOverflow = true;
+      mSink = 0;
+      return mSink;
+   }
+
+   U32  size() const { return mSize; }           // words the stream holds
+   bool overflowed() const { return mOverflow; } // whether any write was dropped
+};
+
 //-----------------------------------------------------------------------------
 // Statements
 //-----------------------------------------------------------------------------
@@ -39,7 +67,7 @@ struct StmtNode
    virtual ~StmtNode() {}
 
    virtual U32  precompileStmt(U32 loopCount) = 0;                               // words this statement emits
-   virtual U32  compileStmt(CodeWord *codeStream, U32 ip, U32 continuePoint, U32 breakPoint) = 0; // emit; returns next ip
+   virtual U32  compileStmt(CodeStream &codeStream, U32 ip, U32 continuePoint, U32 breakPoint) = 0; // emit; returns next ip
    virtual void setPackage(StringTableEntry packageName);                        // only function definitions keep it
 
    void append(StmtNode *node);      // link node at the end of this list
@@ -51,14 +79,14 @@ struct BreakStmtNode : StmtNode
 {
    static BreakStmtNode *alloc();
    U32 precompileStmt(U32 loopCount) override;
-   U32 compileStmt(CodeWord *codeStream, U32 ip, U32 continuePoint, U32 breakPoint) override;
+   U32 compileStmt(CodeStream &codeStream, U32 ip, U32 continuePoint, U32 breakPoint) override;
 };
 
 struct ContinueStmtNode : StmtNode
 {
    static ContinueStmtNode *alloc();
    U32 precompileStmt(U32 loopCount) override;
-   U32 compileStmt(CodeWord *codeStream, U32 ip, U32 continuePoint, U32 breakPoint) override;
+   U32 compileStmt(CodeStream &codeStream, U32 ip, U32 continuePoint, U32 breakPoint) override;
 };
 
 struct ExprNode;
@@ -69,7 +97,7 @@ struct ReturnStmtNode : StmtNode
 
    static ReturnStmtNode *alloc(ExprNode *expr);
    U32 precompileStmt(U32 loopCount) override;
-   U32 compileStmt(CodeWord *codeStream, U32 ip, U32 continuePoint, U32 breakPoint) override;
+   U32 compileStmt(CodeStream &codeStream, U32 ip, U32 continuePoint, U32 breakPoint) override;
 };
 
 struct IfStmtNode : StmtNode
@@ -86,7 +114,7 @@ struct IfStmtNode : StmtNode
    void propagateSwitchExpr(ExprNode *left, bool string); // distribute a switch expression down a case chain
    ExprNode *getSwitchOR(ExprNode *left, ExprNode *list, bool string); // (e == c1) || ((e == c2) || ...)
    U32 precompileStmt(U32 loopCount) override;
-   U32 compileStmt(CodeWord *codeStream, U32 ip, U32 continuePoint, U32 breakPoint) override;
+   U32 compileStmt(CodeStream &codeStream, U32 ip, U32 continuePoint, U32 breakPoint) override;
 };
 
 struct LoopStmtNode : StmtNode
@@ -103,7 +131,7 @@ struct LoopStmtNode : StmtNode
 
    static LoopStmtNode *alloc(S32 lineNumber, ExprNode *initExpr, ExprNode *testExpr, ExprNode *endLoopExpr, StmtNode *loopBlock, bool isDoLoop);
    U32 precompileStmt(U32 loopCount) override;
-   U32 compileStmt(CodeWord *codeStream, U32 ip, U32 continuePoint, U32 breakPoint) override;
+   U32 compileStmt(CodeStream &codeStream, U32 ip, U32 continuePoint, U32 breakPoint) override;
 };
 
 struct VarNode;
@@ -120,7 +148,7 @@ struct FunctionDeclStmtNode : StmtNode
 
    static FunctionDeclStmtNode *alloc(StringTableEntry fnName, StringTableEntry nameSpace, VarNode *args, StmtNode *stmts);
    U32  precompileStmt(U32 loopCount) override;
-   U32  compileStmt(CodeWord *codeStream, U32 ip, U32 continuePoint, U32 breakPoint) override;
+   U32  compileStmt(CodeStream &codeStream, U32 ip, U32 continuePoint, U32 breakPoint) override;
    void setPackage(StringTableEntry packageName) override;
 };
 
@@ -131,10 +159,10 @@ struct FunctionDeclStmtNode : StmtNode
 struct ExprNode : StmtNode
 {
    U32 precompileStmt(U32 loopCount) override;       // expression statement: a line pair and the value as none
-   U32 compileStmt(CodeWord *codeStream, U32 ip, U32 continuePoint, U32 breakPoint) override;
+   U32 compileStmt(CodeStream &codeStream, U32 ip, U32 continuePoint, U32 breakPoint) override;
 
    virtual U32     precompile(TypeReq type) = 0;     // words to produce the value as type
-   virtual U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) = 0; // emit; returns next ip
+   virtual U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) = 0; // emit; returns next ip
    virtual TypeReq getPreferredType() = 0;           // the type the node produces naturally
 };
 
@@ -149,7 +177,7 @@ struct FloatBinaryExprNode : BinaryExprNode
 {
    static FloatBinaryExprNode *alloc(S32 op, ExprNode *left, ExprNode *right);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -161,7 +189,7 @@ struct IntBinaryExprNode : BinaryExprNode
    static IntBinaryExprNode *alloc(S32 op, ExprNode *left, ExprNode *right);
    void    getSubTypeOperand();      // choose operand type and opcode from op
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -171,7 +199,7 @@ struct StreqExprNode : BinaryExprNode
 
    static StreqExprNode *alloc(ExprNode *left, ExprNode *right, bool eq);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -181,7 +209,7 @@ struct StrcatExprNode : BinaryExprNode
 
    static StrcatExprNode *alloc(ExprNode *left, ExprNode *right, S32 appendChar);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -189,7 +217,7 @@ struct CommaCatExprNode : BinaryExprNode
 {
    static CommaCatExprNode *alloc(ExprNode *left, ExprNode *right);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -201,7 +229,7 @@ struct IntUnaryExprNode : ExprNode
 
    static IntUnaryExprNode *alloc(S32 op, ExprNode *expr);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -212,7 +240,7 @@ struct FloatUnaryExprNode : ExprNode
 
    static FloatUnaryExprNode *alloc(S32 op, ExprNode *expr);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -222,7 +250,7 @@ struct TTagDerefNode : ExprNode
 
    static TTagDerefNode *alloc(ExprNode *expr);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -235,7 +263,7 @@ struct ConditionalExprNode : ExprNode
 
    static ConditionalExprNode *alloc(ExprNode *testExpr, ExprNode *trueExpr, ExprNode *falseExpr);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -246,7 +274,7 @@ struct VarNode : ExprNode
 
    static VarNode *alloc(StringTableEntry varName, ExprNode *arrayIndex);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -257,7 +285,7 @@ struct IntNode : ExprNode
 
    static IntNode *alloc(S32 value);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -268,7 +296,7 @@ struct FloatNode : ExprNode
 
    static FloatNode *alloc(F64 value);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -281,7 +309,7 @@ struct StrConstNode : ExprNode
 
    static StrConstNode *alloc(char *str, bool tag);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -293,7 +321,7 @@ struct ConstantNode : ExprNode
 
    static ConstantNode *alloc(StringTableEntry value);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -306,7 +334,7 @@ struct AssignExprNode : ExprNode
 
    static AssignExprNode *alloc(StringTableEntry varName, ExprNode *arrayIndex, ExprNode *expr);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -329,7 +357,7 @@ struct AssignOpExprNode : ExprNode
 
    static AssignOpExprNode *alloc(StringTableEntry varName, ExprNode *arrayIndex, ExprNode *expr, S32 op);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -344,7 +372,7 @@ struct FuncCallExprNode : ExprNode
 
    static FuncCallExprNode *alloc(StringTableEntry funcName, StringTableEntry nameSpace, ExprNode *args, bool dot);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -364,7 +392,7 @@ struct SlotAccessNode : ExprNode
 
    static SlotAccessNode *alloc(ExprNode *objectExpr, ExprNode *arrayExpr, StringTableEntry slotName);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -377,7 +405,7 @@ struct SlotAssignNode : ExprNode
 
    static SlotAssignNode *alloc(ExprNode *objectExpr, ExprNode *arrayExpr, StringTableEntry slotName, ExprNode *valueExpr);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -393,7 +421,7 @@ struct SlotAssignOpNode : ExprNode
 
    static SlotAssignOpNode *alloc(ExprNode *objectExpr, StringTableEntry slotName, ExprNode *arrayExpr, S32 op, ExprNode *valueExpr);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 
@@ -412,9 +440,9 @@ struct ObjectDeclNode : ExprNode
                                 StringTableEntry parentObject, SlotAssignNode *slotDecls,
                                 ObjectDeclNode *subObjects, bool structDecl);
    U32     precompileSubObject(bool root);                       // words of the object body
-   U32     compileSubObject(CodeWord *codeStream, U32 ip, bool root);
+   U32     compileSubObject(CodeStream &codeStream, U32 ip, bool root);
    U32     precompile(TypeReq type) override;
-   U32     compile(CodeWord *codeStream, U32 ip, TypeReq type) override;
+   U32     compile(CodeStream &codeStream, U32 ip, TypeReq type) override;
    TypeReq getPreferredType() override;
 };
 

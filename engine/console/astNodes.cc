@@ -25,14 +25,14 @@ static inline U32 conversionSize(TypeReq from, TypeReq to)
    return from != to ? 1 : 0;
 }
 
-static inline U32 emitConversion(CodeWord *codeStream, U32 ip, TypeReq from, TypeReq to)
+static inline U32 emitConversion(CodeStream &codeStream, U32 ip, TypeReq from, TypeReq to)
 {
    if (from != to)
       codeStream[ip++] = conversionOp(from, to);
    return ip;
 }
 
-static inline U32 emitIdent(CodeWord *codeStream, U32 ip, StringTableEntry ste)
+static inline U32 emitIdent(CodeStream &codeStream, U32 ip, StringTableEntry ste)
 {
    codeStream[ip] = STEtoU32(ste, ip);
    return ip + 1;
@@ -65,7 +65,7 @@ static U32 precompileNeutral(TypeReq type)
    }
 }
 
-static U32 compileNeutral(CodeWord *codeStream, U32 ip, TypeReq type)
+static U32 compileNeutral(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    switch (type)
    {
@@ -120,7 +120,7 @@ static U32 precompileIndexedSelect(StringTableEntry varName, ExprNode *arrayInde
    return 2 + 1 + arrayIndex->precompile(TypeReqString) + 1 + 1;
 }
 
-static U32 compileIndexedSelect(CodeWord *codeStream, U32 ip, StringTableEntry varName, ExprNode *arrayIndex, U32 selectOp)
+static U32 compileIndexedSelect(CodeStream &codeStream, U32 ip, StringTableEntry varName, ExprNode *arrayIndex, U32 selectOp)
 {
    codeStream[ip++] = PushIdentifier;
    ip = emitIdent(codeStream, ip, varName);
@@ -168,7 +168,7 @@ U32 BreakStmtNode::precompileStmt(U32 loopCount)
    return 0;
 }
 
-U32 BreakStmtNode::compileStmt(CodeWord *codeStream, U32 ip, U32, U32 breakPoint)
+U32 BreakStmtNode::compileStmt(CodeStream &codeStream, U32 ip, U32, U32 breakPoint)
 {
    if (breakPoint)
    {
@@ -190,7 +190,7 @@ U32 ContinueStmtNode::precompileStmt(U32 loopCount)
    return 0;
 }
 
-U32 ContinueStmtNode::compileStmt(CodeWord *codeStream, U32 ip, U32 continuePoint, U32)
+U32 ContinueStmtNode::compileStmt(CodeStream &codeStream, U32 ip, U32 continuePoint, U32)
 {
    if (continuePoint)
    {
@@ -207,7 +207,7 @@ U32 ExprNode::precompileStmt(U32)
    return precompile(TypeReqNone);
 }
 
-U32 ExprNode::compileStmt(CodeWord *codeStream, U32 ip, U32, U32)
+U32 ExprNode::compileStmt(CodeStream &codeStream, U32 ip, U32, U32)
 {
    addBreakLine(ip);
    return compile(codeStream, ip, TypeReqNone);
@@ -219,7 +219,7 @@ U32 ReturnStmtNode::precompileStmt(U32)
    return 1 + (expr ? expr->precompile(TypeReqString) : 0);
 }
 
-U32 ReturnStmtNode::compileStmt(CodeWord *codeStream, U32 ip, U32, U32)
+U32 ReturnStmtNode::compileStmt(CodeStream &codeStream, U32 ip, U32, U32)
 {
    addBreakLine(ip);
    if (expr)
@@ -246,7 +246,7 @@ U32 IfStmtNode::precompileStmt(U32 loopCount)
    return endifOffset;
 }
 
-U32 IfStmtNode::compileStmt(CodeWord *codeStream, U32 ip, U32 continuePoint, U32 breakPoint)
+U32 IfStmtNode::compileStmt(CodeStream &codeStream, U32 ip, U32 continuePoint, U32 breakPoint)
 {
    U32 start = ip;
    addBreakLine(ip);
@@ -279,7 +279,7 @@ U32 LoopStmtNode::precompileStmt(U32 loopCount)
    return breakOffset;
 }
 
-U32 LoopStmtNode::compileStmt(CodeWord *codeStream, U32 ip, U32, U32)
+U32 LoopStmtNode::compileStmt(CodeStream &codeStream, U32 ip, U32, U32)
 {
    U32 start = ip;
    TypeReq testType = integer ? TypeReqUInt : TypeReqFloat;
@@ -322,7 +322,7 @@ U32 FunctionDeclStmtNode::precompileStmt(U32)
    return endOffset;
 }
 
-U32 FunctionDeclStmtNode::compileStmt(CodeWord *codeStream, U32 ip, U32, U32)
+U32 FunctionDeclStmtNode::compileStmt(CodeStream &codeStream, U32 ip, U32, U32)
 {
    U32 start = ip;
    codeStream[ip++] = DeclareFunction;
@@ -371,7 +371,7 @@ U32 FloatBinaryExprNode::precompile(TypeReq type)
    return size + 1 + conversionSize(TypeReqFloat, type);
 }
 
-U32 FloatBinaryExprNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 FloatBinaryExprNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    ip = right->compile(codeStream, ip, TypeReqFloat);
    ip = left->compile(codeStream, ip, TypeReqFloat);
@@ -422,7 +422,7 @@ U32 IntBinaryExprNode::precompile(TypeReq type)
    return size + conversionSize(TypeReqUInt, type);
 }
 
-U32 IntBinaryExprNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 IntBinaryExprNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    if (op == TOK_opAND || op == TOK_opOR)
    {
@@ -456,7 +456,7 @@ U32 StreqExprNode::precompile(TypeReq type)
    return size + conversionSize(TypeReqUInt, type);
 }
 
-U32 StreqExprNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 StreqExprNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    ip = left->compile(codeStream, ip, TypeReqString);
    codeStream[ip++] = AdvanceStringNul;
@@ -482,7 +482,7 @@ U32 StrcatExprNode::precompile(TypeReq type)
    return size;
 }
 
-U32 StrcatExprNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 StrcatExprNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    ip = left->compile(codeStream, ip, TypeReqString);
    if (appendChar)
@@ -519,7 +519,7 @@ U32 CommaCatExprNode::precompile(TypeReq type)
    return size;
 }
 
-U32 CommaCatExprNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 CommaCatExprNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    ip = left->compile(codeStream, ip, TypeReqString);
    codeStream[ip++] = AdvanceStringComma;
@@ -549,7 +549,7 @@ U32 IntUnaryExprNode::precompile(TypeReq type)
    return size + conversionSize(TypeReqUInt, type);
 }
 
-U32 IntUnaryExprNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 IntUnaryExprNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    ip = expr->compile(codeStream, ip, integer ? TypeReqUInt : TypeReqFloat);
    if (op == '!')
@@ -569,7 +569,7 @@ U32 FloatUnaryExprNode::precompile(TypeReq type)
    return expr->precompile(TypeReqFloat) + 1 + conversionSize(TypeReqFloat, type);
 }
 
-U32 FloatUnaryExprNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 FloatUnaryExprNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    ip = expr->compile(codeStream, ip, TypeReqFloat);
    codeStream[ip++] = FloatNegate;
@@ -588,7 +588,7 @@ U32 TTagDerefNode::precompile(TypeReq type)
    return expr->precompile(type);
 }
 
-U32 TTagDerefNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 TTagDerefNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    return expr->compile(codeStream, ip, type);
 }
@@ -609,7 +609,7 @@ U32 ConditionalExprNode::precompile(TypeReq type)
    return size;
 }
 
-U32 ConditionalExprNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 ConditionalExprNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    if (gRestricted)
       return compileNeutral(codeStream, ip, type);
@@ -659,7 +659,7 @@ U32 VarNode::precompile(TypeReq type)
    return size + 1;
 }
 
-U32 VarNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 VarNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    if (type == TypeReqNone)
       return ip;
@@ -690,7 +690,7 @@ U32 IntNode::precompile(TypeReq type)
    return 2;
 }
 
-U32 IntNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 IntNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    switch (type)
    {
@@ -728,7 +728,7 @@ U32 FloatNode::precompile(TypeReq type)
    return 2;
 }
 
-U32 FloatNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 FloatNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    switch (type)
    {
@@ -770,7 +770,7 @@ U32 StrConstNode::precompile(TypeReq type)
    return 2;
 }
 
-U32 StrConstNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 StrConstNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    switch (type)
    {
@@ -812,7 +812,7 @@ U32 ConstantNode::precompile(TypeReq type)
    return 2;
 }
 
-U32 ConstantNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 ConstantNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    switch (type)
    {
@@ -881,7 +881,7 @@ U32 AssignExprNode::precompile(TypeReq type)
    return size + 1 + conversionSize(subType, type);
 }
 
-U32 AssignExprNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 AssignExprNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    if (gRestricted && !isHostVariable(varName))
       return compileNeutral(codeStream, ip, type);
@@ -926,7 +926,7 @@ U32 AssignOpExprNode::precompile(TypeReq type)
    return size + 3 + conversionSize(subType, type);
 }
 
-U32 AssignOpExprNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 AssignOpExprNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    if (gRestricted && !isHostVariable(varName))
       return compileNeutral(codeStream, ip, type);
@@ -969,7 +969,7 @@ U32 FuncCallExprNode::precompile(TypeReq type)
    return size + 4 + conversionSize(TypeReqString, type);
 }
 
-U32 FuncCallExprNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 FuncCallExprNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    if (gRestricted)
       return compileNeutral(codeStream, ip, type);
@@ -1012,7 +1012,7 @@ U32 SlotAccessNode::precompile(TypeReq type)
    return size + 1;
 }
 
-U32 SlotAccessNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 SlotAccessNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    if (type == TypeReqNone)
       return ip;
@@ -1065,7 +1065,7 @@ U32 SlotAssignNode::precompile(TypeReq type)
    return size + 2 + conversionSize(TypeReqString, type);
 }
 
-U32 SlotAssignNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 SlotAssignNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    if (gRestricted)
       return compileNeutral(codeStream, ip, type);
@@ -1116,7 +1116,7 @@ U32 SlotAssignOpNode::precompile(TypeReq type)
    return size + 3 + conversionSize(subType, type);
 }
 
-U32 SlotAssignOpNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 SlotAssignOpNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    if (gRestricted)
       return compileNeutral(codeStream, ip, type);
@@ -1172,7 +1172,7 @@ U32 ObjectDeclNode::precompileSubObject(bool)
    return size;
 }
 
-U32 ObjectDeclNode::compileSubObject(CodeWord *codeStream, U32 ip, bool root)
+U32 ObjectDeclNode::compileSubObject(CodeStream &codeStream, U32 ip, bool root)
 {
    U32 start = ip;
    codeStream[ip++] = PushArgumentFrame;
@@ -1207,7 +1207,7 @@ U32 ObjectDeclNode::precompile(TypeReq type)
    return 2 + precompileSubObject(true) + conversionSize(TypeReqUInt, type);
 }
 
-U32 ObjectDeclNode::compile(CodeWord *codeStream, U32 ip, TypeReq type)
+U32 ObjectDeclNode::compile(CodeStream &codeStream, U32 ip, TypeReq type)
 {
    if (gRestricted)
       return compileNeutral(codeStream, ip, type);

@@ -151,7 +151,7 @@ static U32 precompileTopLevel(bool pureStmtsOnly)
    return size;
 }
 
-static U32 compileTopLevel(CodeWord *codeStream, bool pureStmtsOnly)
+static U32 compileTopLevel(CodeStream &codeStream, bool pureStmtsOnly)
 {
    setCurrentTables(false);
    inFunction = false;
@@ -206,16 +206,22 @@ bool CodeBlock::compileText(StringTableEntry fileName, const char *script, bool 
    functionFloatsCount = gFunctionFloatTable.count;
 
    allocCode(this);
-   U32 emitted = compileTopLevel(code, pureStmtsOnly);
+   CodeStream stream(code, codeSize);
+   U32 emitted = compileTopLevel(stream, pureStmtsOnly);
    consoleAllocator.freeBlocks();
    curCode = NULL;
    statementList = NULL;
    resetTables();
 
+   // Code whose size disagrees with its sizing has jumps and offsets that
+   // point at the wrong words: it is reported and never run.
+   if (emitted != codeSize || stream.overflowed())
+   {
+      Con::warnf(ConsoleLogEntry::General, "precompile size mismatch");
+      return false;
+   }
    if (name && lineBreakPairCount)
       calcBreakList();
-   if (emitted != codeSize)
-      Con::warnf(ConsoleLogEntry::General, "precompile size mismatch");
    return true;
 }
 
@@ -308,11 +314,12 @@ bool CodeBlock::compileToImage(StringTableEntry fileName, const char *script, bo
    out.floatTable(gFunctionFloatTable);
 
    allocCode(&block);
-   U32 emitted = compileTopLevel(block.code, pureStmtsOnly);
+   CodeStream stream(block.code, block.codeSize);
+   U32 emitted = compileTopLevel(stream, pureStmtsOnly);
    curCode = NULL;
    STEtoU32 = evalSTEtoU32;
 
-   bool ok = emitted == block.codeSize;
+   bool ok = emitted == block.codeSize && !stream.overflowed();
    if (!ok)
       Con::errorf(ConsoleLogEntry::General, "precompile size mismatch");
    else

@@ -327,7 +327,7 @@ U32 Compiler::precompileBlock(StmtNode *block, U32 loopCount)
    return sum;
 }
 
-U32 Compiler::compileBlock(StmtNode *block, CodeWord *codeStream, U32 ip, U32 continuePoint, U32 breakPoint)
+U32 Compiler::compileBlock(StmtNode *block, CodeStream &codeStream, U32 ip, U32 continuePoint, U32 breakPoint)
 {
    for (StmtNode *walk = block; walk; walk = walk->next)
       ip = walk->compileStmt(codeStream, ip, continuePoint, breakPoint);

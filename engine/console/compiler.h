@@ -228,7 +228,7 @@ namespace Compiler
 
    /// Words of the whole statement list (sizing pass), and the list emitted.
    U32 precompileBlock(StmtNode *block, U32 loopCount);
-   U32 compileBlock(StmtNode *block, CodeWord *codeStream, U32 ip, U32 continuePoint, U32 breakPoint);
+   U32 compileBlock(StmtNode *block, CodeStream &codeStream, U32 ip, U32 continuePoint, U32 breakPoint);
 }
 
 /// The node and table allocator shared by the parser and the compiler,

@@ -285,6 +285,43 @@ TEST_F(CompilerTest, DeepTreesAreRefused)
    EXPECT_EQ(result, 0);
 }
 
+// A node whose emitting pass writes more words than it sized: the writes past
+// the sized code are dropped, so the words after it stay untouched, and the
+// count it returns still shows the disagreement.
+struct OversizedStmtNode : StmtNode
+{
+   U32 precompileStmt(U32) override { return 2; }
+   U32 compileStmt(CodeStream &codeStream, U32 ip, U32, U32) override
+   {
+      for (U32 i = 0; i < 6; i++)
+         codeStream[ip++] = Compiler::PushUint;
+      return ip;
+   }
+};
+
+TEST_F(CompilerTest, EmittingStopsAtTheSizedCode)
+{
+   OversizedStmtNode node;
+   CodeWord words[8];
+   for (CodeWord &w : words)
+      w = 0xABCD;
+   U32 sized = Compiler::precompileBlock(&node, 0);
+   CodeStream stream(words, sized + 1);
+   U32 emitted = Compiler::compileBlock(&node, stream, 1, 0, 0);
+   EXPECT_EQ(emitted, 7u);
+   EXPECT_TRUE(stream.overflowed());
+   EXPECT_EQ(words[0], CodeWord(0xABCD));
+   EXPECT_EQ(words[1], CodeWord(Compiler::PushUint));
+   EXPECT_EQ(words[2], CodeWord(Compiler::PushUint));
+   for (int i = 3; i < 8; i++)
+      EXPECT_EQ(words[i], CodeWord(0xABCD)) << "word " << i;
+
+   // Emitting within the sized code is no overflow.
+   CodeStream fits(words, 8);
+   Compiler::compileBlock(&node, fits, 0, 0, 0);
+   EXPECT_FALSE(fits.overflowed());
+}
+
 // Con::evaluate reaches the compiler through the console's script seam.
 TEST_F(CompilerTest, EvaluateReachesTheCompiler)
 {
