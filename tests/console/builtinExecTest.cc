@@ -16,6 +16,7 @@
 #include "console/simBase.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
+#include "platform/gameInterface.h"
 
 using ConsoleTest::Capture;
 
@@ -231,4 +232,45 @@ TEST_F(ExecTest, VariablesAndSwitches)
    cap.clear();
    EXPECT_EQ(eval("return setPureServer(false) SPC isPureServer();"), "0 0");
    EXPECT_TRUE(cap.contains("PURE server is disabled.")) << cap.all();
+}
+
+TEST_F(ExecTest, JournaledLoadsAreRecordedAndPlayedBack)
+{
+   GameInterface *savedGame = Game;
+   GameInterface journalGame;
+   std::string journal = mRoot + "/journal.jrn";
+
+   write("j.cs", "$v = \"recorded\";");
+   ASSERT_EQ(gJournalStream.open(journal.c_str(), File::Write), File::Ok);
+   journalGame.mJournalMode = GameInterface::JournalSave;
+   {
+      Capture cap;
+      EXPECT_EQ(eval("return exec(\"j.cs\", 0, 1);"), "1");
+      // Journaled loads always run from the text, never a compiled file.
+      EXPECT_TRUE(cap.contains("Executing j.cs.")) << cap.all();
+      EXPECT_FALSE(cap.contains("Compiling j.cs...")) << cap.all();
+      EXPECT_EQ(eval("return exec(\"gone.cs\", 0, 1);"), "1");
+   }
+   gJournalStream.close();
+   EXPECT_EQ(eval("return $v;"), "recorded");
+
+   // Played back, the recorded text runs even though the script changed.
+   write("j.cs", "$v = \"changed\";");
+   eval("$v = \"\";");
+   ASSERT_EQ(gJournalStream.open(journal.c_str(), File::Read), File::Ok);
+   journalGame.mJournalMode = GameInterface::JournalPlay;
+   {
+      Capture cap;
+      EXPECT_EQ(eval("return exec(\"j.cs\", 0, 1);"), "1");
+      EXPECT_TRUE(cap.contains("Executing (journal-read) j.cs.")) << cap.all();
+      EXPECT_EQ(eval("return $v;"), "recorded");
+      // The second load found no script when it was recorded.
+      EXPECT_EQ(eval("return exec(\"gone.cs\", 0, 1);"), "0");
+      EXPECT_TRUE(cap.contains("Journal script read (failed) for gone.cs")) << cap.all();
+      // Past the end of the journal nothing more is there.
+      EXPECT_EQ(eval("return exec(\"j.cs\", 0, 1);"), "0");
+   }
+   gJournalStream.close();
+   journalGame.mJournalMode = GameInterface::JournalOff;
+   Game = savedGame;
 }
