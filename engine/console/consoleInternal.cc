@@ -227,11 +227,33 @@ void Namespace::buildHashTable()
       return;
    }
 
+   // The visible entries are the first of each name along the chain, so
+   // their count is the number of distinct names. They are counted through a
+   // scratch set of twice the entries rather than by a parent walk for each
+   // entry: every function declaration invalidates the caches, and a walk
+   // per entry made loading a script of a few thousand functions take
+   // seconds.
+   U32 chainEntries = 0;
+   for (Namespace *ns = this; ns; ns = ns->mParent)
+      for (Entry *walk = ns->mEntryList; walk; walk = walk->mNext)
+         chainEntries++;
+   const U32 seenSize = chainEntries * 2 + 1;
+   StringTableEntry *seen = static_cast<StringTableEntry *>(dMalloc(sizeof(StringTableEntry) * seenSize));
+   dMemset(seen, 0, sizeof(StringTableEntry) * seenSize);
    U32 entryCount = 0;
    for (Namespace *ns = this; ns; ns = ns->mParent)
       for (Entry *walk = ns->mEntryList; walk; walk = walk->mNext)
-         if (lookupRecursive(walk->mFunctionName) == walk)
+      {
+         U32 index = HashPointer(walk->mFunctionName) % seenSize;
+         while (seen[index] && seen[index] != walk->mFunctionName)
+            index = (index + 1) % seenSize;
+         if (!seen[index])
+         {
+            seen[index] = walk->mFunctionName;
             entryCount++;
+         }
+      }
+   dFree(seen);
 
    mHashSize = entryCount + (entryCount >> 1) + 1;
    if (!(mHashSize & 1))

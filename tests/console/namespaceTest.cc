@@ -52,6 +52,8 @@ TEST(Namespaces, LookupThroughParentsAndCacheInvalidation)
    EXPECT_STREQ(list[0]->mFunctionName, "f");
    EXPECT_EQ(list[0]->mNamespace, Con::lookupNamespace("NsChild"));
    EXPECT_STREQ(list[1]->mFunctionName, "g");
+   // Two visible names (f hides its parent's f): 2 + 1 + 1, made odd.
+   EXPECT_EQ(Con::lookupNamespace("NsChild")->mHashSize, 5u);
 
    // Redefinition reuses the entry object.
    Namespace::Entry *before = Con::lookupNamespace("NsParent")->lookup(ste("g"));
