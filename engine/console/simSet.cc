@@ -145,24 +145,40 @@ SimObject *SimSet::findObject(const char *path)
    return nullptr;
 }
 
+namespace
+{
+// The sets whose write is under way, outermost first.
+Vector<SimSet *> sSetsBeingWritten;
+} // namespace
+
 void SimSet::write(Stream &stream, U32 tabStop, U32 flags)
 {
+   // Scripts can make a set hold itself, directly or through nested sets or
+   // groups. A set met again inside its own write is skipped: its block is
+   // already open, and writing it again would never end.
+   if (sSetsBeingWritten.contains(this))
+      return;
+   sSetsBeingWritten.push_back(this);
+
    if ((flags & 1) && !isSelected())
    {
       for (U32 i = 0; i < objectList.size(); i++)
          objectList[i]->write(stream, tabStop, flags);
-      return;
+   }
+   else
+   {
+      SimText::writeObjectHead(stream, tabStop, getClassName(), getName());
+      writeFields(stream, tabStop + 1);
+      if (objectList.size())
+      {
+         SimText::writeText(stream, "\r\n");
+         for (U32 i = 0; i < objectList.size(); i++)
+            objectList[i]->write(stream, tabStop + 1, flags);
+      }
+      SimText::writeObjectTail(stream, tabStop);
    }
 
-   SimText::writeObjectHead(stream, tabStop, getClassName(), getName());
-   writeFields(stream, tabStop + 1);
-   if (objectList.size())
-   {
-      SimText::writeText(stream, "\r\n");
-      for (U32 i = 0; i < objectList.size(); i++)
-         objectList[i]->write(stream, tabStop + 1, flags);
-   }
-   SimText::writeObjectTail(stream, tabStop);
+   sSetsBeingWritten.pop_back();
 }
 
 //-----------------------------------------------------------------------------

@@ -140,7 +140,9 @@ void BitStream::readBits(S32 bitCount, void *bitPtr)
 
 bool BitStream::writeFlag(bool val)
 {
-   if (bitNum + 1 > maxWriteBitNum)
+   // Compared without adding: a position clamped to the largest int by
+   // setPosition would overflow bitNum + 1.
+   if (bitNum >= maxWriteBitNum)
    {
       error = true;
       return false;
@@ -156,7 +158,7 @@ bool BitStream::writeFlag(bool val)
 
 bool BitStream::readFlag()
 {
-   if (bitNum + 1 > maxReadBitNum)
+   if (bitNum >= maxReadBitNum)
    {
       error = true;
       return false;

@@ -83,7 +83,14 @@ class SimTest : public ::testing::Test
       if (!Con::isActive())
          Con::init();
    }
-   void SetUp() override { Sim::startManager(); }
+   void SetUp() override
+   {
+      Sim::startManager();
+      // Other suites in this program leave data-block indexes handed out;
+      // every sim test starts from empty tables.
+      gServerDBManager.flushTable();
+      gClientDBManager.flushTable();
+   }
    void TearDown() override { Sim::stopManager(); }
 
    /// A registered object of class T, optionally named and with a fixed id.

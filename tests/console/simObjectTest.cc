@@ -52,9 +52,12 @@ void writeFile(const std::string &path, const std::string &text)
    out << text;
 }
 
+// Named after the running test too: the tests of this program run in
+// parallel processes under ctest and must not share a scratch file.
 std::string tempPath(const char *name)
 {
-   return std::string(EF_BINARY_DIR) + "/simtest_" + name;
+   return std::string(EF_BINARY_DIR) + "/simtest_" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name;
 }
 
 //-----------------------------------------------------------------------------
@@ -439,6 +442,25 @@ TEST_F(SimTest, WriteKeepsValuesOfAnyLengthWhole)
    obj->deleteObject();
 }
 
+TEST_F(SimTest, SetsThatHoldThemselvesAreWrittenOnce)
+{
+   // Scripts may put a set into itself, or two groups into each other;
+   // writing either must end, with each set's block written once.
+   Con::evaluate("new SimSet(SimSelfSet); SimSelfSet.add(SimSelfSet);"
+                 "new SimGroup(SimLoopA); new SimGroup(SimLoopB); SimLoopA.add(SimLoopB); SimLoopB.add(SimLoopA);");
+   SimObject *self = Sim::findObject("SimSelfSet");
+   SimObject *a = Sim::findObject("SimLoopA");
+   ASSERT_NE(self, nullptr);
+   ASSERT_NE(a, nullptr);
+
+   EXPECT_EQ(writeToText(self), "new SimSet(SimSelfSet) {\r\n\r\n};\r\n");
+   EXPECT_EQ(writeToText(a),
+             "new SimGroup(SimLoopA) {\r\n\r\n\tnew SimGroup(SimLoopB) {\r\n\r\n\t};\r\n};\r\n");
+   self->deleteObject();
+   a->deleteObject();
+   EXPECT_EQ(Sim::findObject("SimLoopB"), nullptr);
+}
+
 TEST_F(SimTest, SaveAppendsThenReplacesOnlyTheMarkedBlock)
 {
    // Saving writes below the resource manager's primary path.
@@ -446,7 +468,7 @@ TEST_F(SimTest, SaveAppendsThenReplacesOnlyTheMarkedBlock)
       ResManager::create();
    ResourceManager->setPrimaryPath(EF_BINARY_DIR);
    const char *name = "simtest_save.cs";
-   std::string path = tempPath("save.cs");
+   std::string path = std::string(EF_BINARY_DIR) + "/" + name;
    writeFile(path, "// header\r\nexec(\"a\");\nlast line without end");
    SimObject *obj = make<SimObject>("Saved");
    obj->setDataField(ste("v"), nullptr, "1");
@@ -587,6 +609,35 @@ TEST_F(SimTest, ScriptObjectUsesItsClassAndSuperclassNamespaces)
    EXPECT_EQ(call({ "getId" }, obj), std::to_string(obj->getId())) << "and the SimObject methods at the end of the chain";
    plain->deleteObject();
    obj->deleteObject();
+}
+
+TEST_F(SimTest, ScriptObjectClassesThatWouldLoopTheNamespacesAreNotLinked)
+{
+   // A class that is its own superclass, and SimObject as a superclass (which
+   // would hang SimObject under ScriptObject): either would leave method
+   // lookup, for this object or for every object, walking a loop.
+   const struct { const char *cls, *super; } cases[] = {
+      { "SimTestLoopSelf", "SimTestLoopSelf" },
+      { "SimTestLoopTop", "SimObject" },
+   };
+   for (const auto &c : cases)
+   {
+      SCOPED_TRACE(std::string(c.cls) + " : " + c.super);
+      ScriptObject *obj = new ScriptObject;
+      obj->setModStaticFields(true);
+      obj->setDataField(ste("class"), nullptr, c.cls);
+      obj->setDataField(ste("superClass"), nullptr, c.super);
+      std::vector<std::string> log = captureLog([&] { ASSERT_TRUE(obj->registerObject()); });
+      EXPECT_FALSE(log.empty()) << "the refused link is reported";
+
+      S32 depth = 0;
+      for (Namespace *ns = obj->getNamespace(); ns && depth < 16; ns = ns->getParent())
+         depth++;
+      EXPECT_LT(depth, 16);
+      EXPECT_EQ(Con::lookupNamespace("SimObject")->getParent(), nullptr);
+      EXPECT_EQ(call({ "getId" }, obj), std::to_string(obj->getId()));
+      obj->deleteObject();
+   }
 }
 
 } // namespace

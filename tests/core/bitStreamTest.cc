@@ -194,6 +194,17 @@ TEST(BitStreamPosition, BytePositionAndReadSize)
    EXPECT_TRUE(s.setPosition(3));
    EXPECT_EQ(s.getCurPos(), 24);
    EXPECT_EQ(s.getStreamSize(), 0u);
+
+   // A position far past the end (clamped to the largest bit number) makes
+   // every transfer an overrun, flags included.
+   EXPECT_TRUE(s.setPosition(0xFFFFFFFFu));
+   EXPECT_FALSE(s.writeFlag(true));
+   EXPECT_TRUE(s.getError());
+   EXPECT_FALSE(s.readFlag());
+   s.writeInt(1, 1);
+   EXPECT_EQ(s.readInt(1), 0);
+   for (U8 b : buf)
+      EXPECT_EQ(b, 0);
 }
 
 //-----------------------------------------------------------------------------
