@@ -465,10 +465,10 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
    sgCallDepth++;
    STR.functionOffset = 0;
 
-   const F64 *curFloatTable;
    bool isFunction = argv != nullptr;
    StringTableEntry thisFunctionName = nullptr;
 
+   // The constant tables in use: the function's while a function runs.
    char *strings = globalStrings;
    F64 *floats = globalFloats;
    if (isFunction)
@@ -510,7 +510,6 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
       strings = functionStrings;
       floats = functionFloats;
    }
-   curFloatTable = floats;
 
    SimObject        *curObject = nullptr;
    StringTableEntry  curField = nullptr;
@@ -1064,7 +1063,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             PUSH_UINT(U32(code[ip++]));
             break;
          case PushFloat:
-            PUSH_FLT(curFloatTable[code[ip++]]);
+            PUSH_FLT(floats[code[ip++]]);
             break;
          case PushTaggedString:
          {
