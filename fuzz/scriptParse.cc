@@ -11,9 +11,22 @@
 #include "console/codeBlock.h"
 #include "scriptFuzzSupport.h"
 
+// The sizing and emitting passes must agree on every tree the parser accepts.
+static void sizeMismatchIsAFault(ConsoleLogEntry::Level, const char *line)
+{
+   if (dStrstr(line, "precompile size mismatch"))
+      abort();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+   static bool watching = false;
    scriptFuzzInit();
+   if (!watching)
+   {
+      Con::addConsumer(sizeMismatchIsAFault);
+      watching = true;
+   }
    if (size > 64 * 1024)
       return 0;
 

@@ -431,13 +431,15 @@ enum WordKind : U8
    WordFloat,         // float table index
 };
 
-// Walks the instructions, marks every word's kind and checks the operands
-// that need no other word: constant offsets and indices against the tables
-// of their context. Returns false with a reason on the first bad word.
-static bool classifyCode(const CodeBlock &block, const U32 *words, U8 *kinds, const char *&reason)
+// Walks the instructions, marks every word's kind and the part of the code it
+// belongs to (0 for top-level code, n for the n-th function body), and checks
+// the operands that need no other word: constant offsets and indices against
+// the tables of their context. Returns false with a reason on the first bad word.
+static bool classifyCode(const CodeBlock &block, const U32 *words, U8 *kinds, U32 *parts, const char *&reason)
 {
    U32 ip = 0;
    U32 functionEnd = 0;   // while ip < functionEnd the function tables are current
+   U32 bodies = 0;        // function bodies met so far
    while (ip < block.codeSize)
    {
       bool inFn = ip < functionEnd;
@@ -470,6 +472,8 @@ static bool classifyCode(const CodeBlock &block, const U32 *words, U8 *kinds, co
       kinds[ip] = WordOpcode;
       for (U32 i = 1; i <= count; i++)
          kinds[ip + i] = WordOperand;
+      for (U32 i = 0; i <= count; i++)
+         parts[ip + i] = inFn ? bodies : 0;
 
       switch (op)
       {
@@ -491,6 +495,7 @@ static bool classifyCode(const CodeBlock &block, const U32 *words, U8 *kinds, co
                return false;
             }
             functionEnd = words[ip + 5];
+            bodies++;
             break;
          case CreateObject:
             kinds[ip + 1] = WordIdentOptional;
@@ -544,6 +549,7 @@ bool CodeBlock::readImage(StringTableEntry fileName, const U8 *data, U32 size)
    const U8 *gs = NULL, *gf = NULL, *fs = NULL, *ff = NULL;
    Vector<U32> code32;
    Vector<U8> kinds;
+   Vector<U32> parts;
    Vector<LinePair> linePairs;
    struct Fixup { U32 offset, ip; };
    Vector<Fixup> fixups;
@@ -630,19 +636,32 @@ bool CodeBlock::readImage(StringTableEntry fileName, const U8 *data, U32 size)
       probe.functionFloatsCount = ffCount;
       kinds.setSize(words);
       dMemset(kinds.address(), WordOperand, words);
-      if (!classifyCode(probe, code32.address(), kinds.address(), reason))
+      parts.setSize(words);
+      if (!classifyCode(probe, code32.address(), kinds.address(), parts.address(), reason))
          break;
 
       reason = "code does not end in a return";
       if (kinds[words - 1] != WordOpcode || code32[words - 1] != Return)
          break;
 
+      // A function body runs with the function tables and top-level code
+      // with the global ones, so a jump stays in its own part (a function's
+      // end position is top-level code, as is its DeclareFunction), and
+      // every body ends in its Return rather than running on into top-level code.
       reason = "bad jump target";
       bool targetsOk = true;
       for (U32 i = 0; i < words && targetsOk; i++)
          if (kinds[i] == WordTarget)
-            targetsOk = code32[i] < words && kinds[code32[i]] == WordOpcode;
+            targetsOk = code32[i] < words && kinds[code32[i]] == WordOpcode && parts[code32[i]] == parts[i];
       if (!targetsOk)
+         break;
+
+      reason = "function body does not end in a return";
+      bool bodiesOk = true;
+      for (U32 i = 1; i < words && bodiesOk; i++)
+         if (parts[i - 1] && parts[i] != parts[i - 1])
+            bodiesOk = kinds[i - 1] == WordOpcode && code32[i - 1] == Return;
+      if (!bodiesOk)
          break;
 
       reason = "bad line table position";

@@ -274,6 +274,40 @@ TEST_F(CodeBlockTest, DamagedFilesAreRefused)
    }
 }
 
+// A function body runs with the function tables and top-level code with the
+// global ones, so control must never pass between the two: a string offset
+// that fits one table would read or (tagged) overwrite past the other.
+TEST_F(CodeBlockTest, ControlStaysInsideItsFunctionOrTopLevel)
+{
+   // 0 DeclareFunction f .. @18; 7 PushUint 1; 9 JumpIfUintZero @17;
+   // 11 PushString; 13 SelectVariableCreate $y; 15 StoreVariableString;
+   // 16 StringToNone; 17 Return; top level: 18 PushUint 1;
+   // 20 JumpIfUintZero @28; 22 PushUint 2; ...; 28 Return.
+   const std::vector<U8> good = image("function f() { if (1) $y = \"abcdefghij\"; } if (1) $x = 2;");
+   ASSERT_TRUE(loads(good));
+   size_t at = 4;
+   U32 n = word32(good, at); at += 4 + n;
+   n = word32(good, at); at += 4 + 8 * n;
+   n = word32(good, at); at += 4 + n;
+   n = word32(good, at); at += 4 + 8 * n;
+   const size_t code = at + 8;   // after code size and line pair count; one byte per word
+   ASSERT_EQ(good[code + 17], U8(Compiler::Return));
+
+   struct Damage { const char *what; size_t word; U8 value; };
+   const Damage damages[] =
+   {
+      { "jump out of a function body",        10, 18 },
+      { "jump into a function body",          21, 11 },
+      { "function body without its return",   17, U8(Compiler::Unused72) },
+   };
+   for (const Damage &d : damages)
+   {
+      std::vector<U8> bytes = good;
+      bytes[code + d.word] = d.value;
+      EXPECT_FALSE(loads(bytes)) << d.what;
+   }
+}
+
 TEST_F(CodeBlockTest, IdentifierOutsideTheTableLoadsEmpty)
 {
    // Offsets past the written table give the empty name, as unused parameters do.
