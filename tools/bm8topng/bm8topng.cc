@@ -4,7 +4,8 @@
 // Shows what a conversion did: every mip level of a paletted texture file,
 // expanded through its palette and laid out left to right on one sheet, top
 // aligned, two pixels apart, on a black (or, for RGBA palettes, transparent)
-// background.
+// background. With --level0 the sheet is level 0 alone, the same size as the
+// image that was converted, so it can be compared with the original.
 //-----------------------------------------------------------------------------
 #include "core/fileStream.h"
 #include "dgl/gBitmap.h"
@@ -16,18 +17,19 @@ namespace
 
 const U32 csm_gap = 2;   // pixels between neighbouring levels
 
-// Lays every level of a true-colour chain out on one level-0-high sheet.
-void buildSheet(const GBitmap &chain, GBitmap &sheet)
+// Lays the first numLevels levels of a true-colour chain out on one
+// level-0-high sheet.
+void buildSheet(const GBitmap &chain, U32 numLevels, GBitmap &sheet)
 {
    U32 sheetWidth = 0;
-   for (U32 level = 0; level < chain.numMipLevels; level++)
+   for (U32 level = 0; level < numLevels; level++)
       sheetWidth += chain.levelWidth(level) + (level ? csm_gap : 0);
    sheet.allocateBitmap(sheetWidth, chain.levelHeight(0), false, chain.internalFormat);
    dMemset(sheet.pBits, 0, sheet.byteSize);
 
    const U32 bpp = chain.bytesPerPixel;
    U32 left = 0;
-   for (U32 level = 0; level < chain.numMipLevels; level++)
+   for (U32 level = 0; level < numLevels; level++)
    {
       const U32 w = chain.levelWidth(level), h = chain.levelHeight(level);
       for (U32 y = 0; y < h; y++)
@@ -36,7 +38,7 @@ void buildSheet(const GBitmap &chain, GBitmap &sheet)
    }
 }
 
-int convert(const char *inPath, const char *outPath)
+int convert(const char *inPath, const char *outPath, bool levelZeroOnly)
 {
    GBitmap bmp;
    FileStream in;
@@ -55,7 +57,7 @@ int convert(const char *inPath, const char *outPath)
 
    bmp.convertToTrueColor();
    GBitmap sheet;
-   buildSheet(bmp, sheet);
+   buildSheet(bmp, levelZeroOnly ? 1 : bmp.numMipLevels, sheet);
 
    FileStream out;
    if (!out.open(outPath, FileStream::Write))
@@ -78,9 +80,16 @@ int main(int argc, const char **argv)
 {
    if (argc < 3)
    {
-      dPrintf("\n  Usage: bm8topng <input>.bm8 <output>.png\n"
-              "  Writes every mip level of the paletted texture side by side as one PNG.\n");
+      dPrintf("\n  Usage: bm8topng <input>.bm8 <output>.png [--level0]\n"
+              "  Writes every mip level of the paletted texture side by side as one PNG\n"
+              "  (with --level0, level 0 alone).\n");
       return 0;
    }
-   return convert(argv[1], argv[2]);
+   const bool levelZeroOnly = argc > 3 && dStrcmp(argv[3], "--level0") == 0;
+   if (argc > 3 && !levelZeroOnly)
+   {
+      dPrintf("Error: unknown option %s\n", argv[3]);
+      return -1;
+   }
+   return convert(argv[1], argv[2], levelZeroOnly);
 }

@@ -4,6 +4,8 @@
 //-----------------------------------------------------------------------------
 #include "huebake/bitmapQuantizer.h"
 #include "huebake/quantVector.h"
+#include <cstdlib>
+
 #include "platform/platform.h"
 
 // 0x3B808081, the single-precision 1/255.
@@ -82,9 +84,9 @@ GPalette *buildPalette(const VectorSet &colors, int numColors, bool withAlpha)
    return palette;
 }
 
-// Stage 4: every pixel of every level to the nearest palette entry; the
-// lowest index wins a tie.
-void mapPixels(const GBitmap &in, GBitmap *out, int numColors, DistanceFn distance)
+// Stage 4, plainly: every pixel of every level against every palette entry;
+// the lowest index wins a tie.
+void mapPixelsPlain(const GBitmap &in, GBitmap *out, int numColors, DistanceFn distance)
 {
    GPalette *palette = out->pPalette;
    for (U32 level = 0; level < in.numMipLevels; level++)
@@ -107,21 +109,168 @@ void mapPixels(const GBitmap &in, GBitmap *out, int numColors, DistanceFn distan
          }
 }
 
+/// The palette's entries ordered along one channel, for a nearest-colour
+/// search that stops as soon as that channel alone is farther than the best
+/// entry found. Distances are exact integers, so comparing them as integers
+/// decides exactly as comparing the floats of calcDistRGB/calcDistRGBA does.
+struct NearestSearch
+{
+   int channels;
+   int numColors;
+   int axis;                         ///< the channel the entries are ordered by
+   int colour[csm_paletteSize][4];   ///< entry channels, by palette index
+   int axisValue[csm_paletteSize];   ///< axis channel of the ordered entries
+   U8  axisIndex[csm_paletteSize];   ///< their palette indices
+
+   NearestSearch(const GPalette &palette, int in_numColors, int in_channels)
+   {
+      channels  = in_channels;
+      numColors = in_numColors;
+      int lo[4] = {255, 255, 255, 255}, hi[4] = {0, 0, 0, 0};
+      for (int i = 0; i < numColors; i++)
+      {
+         const ColorI &c = palette.getColor(U32(i));
+         const int v[4] = {c.red, c.green, c.blue, c.alpha};
+         for (int k = 0; k < 4; k++)
+         {
+            colour[i][k] = v[k];
+            lo[k] = v[k] < lo[k] ? v[k] : lo[k];
+            hi[k] = v[k] > hi[k] ? v[k] : hi[k];
+         }
+      }
+      // The channel with the widest spread prunes the most.
+      axis = 0;
+      for (int k = 1; k < channels; k++)
+         if (hi[k] - lo[k] > hi[axis] - lo[axis])
+            axis = k;
+      // Counting sort by the axis channel.
+      int count[257] = {0};
+      for (int i = 0; i < numColors; i++)
+         count[colour[i][axis] + 1]++;
+      for (int b = 0; b < 256; b++)
+         count[b + 1] += count[b];
+      for (int i = 0; i < numColors; i++)
+      {
+         const int at = count[colour[i][axis]]++;
+         axisValue[at] = colour[i][axis];
+         axisIndex[at] = U8(i);
+      }
+   }
+
+   int distance(const U8 *pixel, int index) const
+   {
+      int sum = 0;
+      for (int k = 0; k < channels; k++)
+      {
+         const int diff = colour[index][k] - pixel[k];
+         sum += diff * diff;
+      }
+      return sum;
+   }
+
+   // Nearest entry, lowest index among equals. guess is any entry; entries
+   // whose axis distance alone exceeds the best distance cannot be nearer or
+   // equal, and the ordered walk outwards meets them only at its ends.
+   int nearest(const U8 *pixel, int guess) const
+   {
+      int bestIndex = guess, best = distance(pixel, guess);
+      const int p = pixel[axis];
+      // First ordered entry whose axis value is not below the pixel's.
+      int loPos = 0, hiPos = numColors;
+      while (loPos < hiPos)
+      {
+         const int mid = (loPos + hiPos) / 2;
+         if (axisValue[mid] < p)
+            loPos = mid + 1;
+         else
+            hiPos = mid;
+      }
+      for (int at = loPos; at < numColors; at++)
+      {
+         const int gap = axisValue[at] - p;
+         if (gap * gap > best)
+            break;
+         const int index = axisIndex[at], d = distance(pixel, index);
+         if (d < best || (d == best && index < bestIndex))
+            best = d, bestIndex = index;
+      }
+      for (int at = loPos - 1; at >= 0; at--)
+      {
+         const int gap = p - axisValue[at];
+         if (gap * gap > best)
+            break;
+         const int index = axisIndex[at], d = distance(pixel, index);
+         if (d < best || (d == best && index < bestIndex))
+            best = d, bestIndex = index;
+      }
+      return bestIndex;
+   }
+};
+
+// Stage 4: every pixel of every level to the nearest palette entry, the
+// lowest index winning a tie, as the plain mapping decides. Neighbouring
+// pixels are often equal (the same answer) or alike (a good first guess).
+void mapPixels(const GBitmap &in, GBitmap *out, int numColors, int channels)
+{
+   NearestSearch search(*out->pPalette, numColors, channels);
+   for (U32 level = 0; level < in.numMipLevels; level++)
+   {
+      const U32 w = in.levelWidth(level), h = in.levelHeight(level);
+      const U8 *src = in.pixelAddress(0, 0, level);
+      U8 *dst = out->pixelAddress(0, 0, level);
+      for (U32 y = 0; y < h; y++)
+      {
+         const U8 *row = src + dsize_t(y) * w * channels;
+         U8 *outRow = dst + dsize_t(y) * w;
+         const U8 *last = nullptr;
+         int answer = 0;
+         for (U32 x = 0; x < w; x++)
+         {
+            const U8 *pixel = row + dsize_t(x) * channels;
+            if (!last || dMemcmp(pixel, last, channels) != 0)
+            {
+               answer = search.nearest(pixel, answer);
+               last = pixel;
+            }
+            outRow[x] = U8(answer);
+         }
+      }
+   }
+}
+
+// HUEBAKE_PLAIN in the environment selects the plain quantizer and mapping,
+// so a whole conversion can be checked against them.
+bool usePlainPath()
+{
+   static const bool plain = getenv("HUEBAKE_PLAIN") != nullptr;
+   return plain;
+}
+
 void quantizeBitmap(const GBitmap &in, GBitmap *out, int channels, DistanceFn distance)
 {
+   const bool plain = usePlainPath();
    const int numPixels = countPixels(in);
-   VectorSet samples(numPixels, channels, 1.0f);
-   gatherSamples(in, channels, samples);
+   VectorSet *samples = new ("bitmapQuantizer", __LINE__) VectorSet(numPixels, channels, 1.0f);
+   gatherSamples(in, channels, *samples);
 
    // Stage 2: the splitting.
    VectorSet colors(csm_paletteSize, channels, 0.0f);
    int numColors = csm_paletteSize;
-   quantizeVectors(samples.vectors, numPixels, colors.vectors, numColors);
+   if (plain)
+      quantizeVectorsPlain(samples->vectors, numPixels, colors.vectors, numColors);
+   else
+      quantizeVectors(samples->vectors, numPixels, colors.vectors, numColors);
+   // The samples are done with; freeing them now keeps them and the output
+   // from being resident together.
+   delete samples;
 
    GPalette *palette = buildPalette(colors, numColors, channels == 4);
    out->allocateBitmap(in.levelWidth(0), in.levelHeight(0), in.numMipLevels != 1, GBitmap::Palettized);
    out->setPalette(palette);
-   mapPixels(in, out, numColors, distance);
+   if (plain)
+      mapPixelsPlain(in, out, numColors, distance);
+   else
+      mapPixels(in, out, numColors, channels);
 }
 
 } // namespace

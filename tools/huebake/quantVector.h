@@ -32,4 +32,11 @@ int quantizeVectors(const quantVector *in_pVectors,
                     quantVector       *out_pOutputVectors,
                     int               &io_rNumOutputVectors);
 
+/// The same reduction, step by step as plainly as it can be written: slow,
+/// and the reference the fast one is checked against. Same bits out.
+int quantizeVectorsPlain(const quantVector *in_pVectors,
+                         int                in_numInputVectors,
+                         quantVector       *out_pOutputVectors,
+                         int               &io_rNumOutputVectors);
+
 #endif // _HUEBAKE_QUANTVECTOR_H_

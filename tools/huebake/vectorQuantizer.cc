@@ -2,6 +2,22 @@
 // Principal-axis vector quantizer: top-down splitting of one shared array of
 // (vector, key) pairs. Nodes are contiguous ranges of that array; only the
 // node being split is reordered, and the input vectors are never copied.
+//
+// Every double sum grows one term at a time in range order, as the plain
+// quantizer (plainQuantizer.cc) does, so both give the same bits; the speed
+// comes from doing less around the sums:
+//  - a node's centre is computed once, in the same pass that sums its weight,
+//    and reused by its criterion, its covariance and the output;
+//  - the sort is an in-place radix sort on the key's bits, with the input
+//    order deciding between equal keys exactly as the plain comparison does;
+//  - the loops over a node fetch the vectors ahead of their use, since after
+//    the first sort a node's vectors lie anywhere in memory;
+//  - when every component is one of at most 256 values and every weight is
+//    the same (as for the samples of a bitmap), each entry carries its
+//    components as byte codes in its own spare bytes, and the loops read a
+//    256-value table instead of the vectors: the same values, without the
+//    trips through memory;
+//  - the usual dimensions (3 and 4) get loops of fixed length.
 //-----------------------------------------------------------------------------
 #include <cmath>
 #include "platform/platform.h"
@@ -15,7 +31,10 @@ struct _sortVector
 {
    const quantVector *pQVector;   ///< the input vector
    float              sortKey;    ///< projection on its node's principal axis
+   U32                code;       ///< the components as value codes, a byte each, when coded
 };
+
+const int csm_maxFixedDim = 4;    // largest dimension with a node centre kept inline
 
 /// One node of the split table: a contiguous range of the sort array.
 struct _quantTableEntry
@@ -24,6 +43,7 @@ struct _quantTableEntry
    float        totalWeight = 0.0f;     ///< their weights summed in float, range order
    float        standardDev = -1.0f;    ///< cached criterion; negative means not computed
    _sortVector *pVectors    = nullptr;  ///< first entry of the range
+   float       *pCentre     = nullptr;  ///< the node's weighted centre, computed with the range
 };
 
 // Criteria at or below this mean a node has no spread left.
@@ -32,126 +52,337 @@ const float csm_minCriterion = 1e-10f;
 // Power-iteration steps; there is no convergence test.
 const int csm_powerIterations = 100;
 
+// Entries fetched ahead in the loops over a node: the quantVector record this
+// far ahead, its components half as far.
+const int csm_fetchAhead = 16;
+
+/// Reads the components and weight of an entry through its vector.
+struct IndirectAccess
+{
+   static inline void fetch(const _sortVector *v, int i, int n)
+   {
+      if (i + csm_fetchAhead < n)
+         __builtin_prefetch(v[i + csm_fetchAhead].pQVector);
+      if (i + csm_fetchAhead / 2 < n)
+         __builtin_prefetch(v[i + csm_fetchAhead / 2].pQVector->pElem);
+   }
+   inline double elem(const _sortVector &e, int k) const { return double(e.pQVector->pElem[k]); }
+   inline float  weight(const _sortVector &e) const { return e.pQVector->weight; }
+};
+
+/// Reads them from the entry's codes and the call's common weight.
+struct CodedAccess
+{
+   const double *values;   ///< the component value of each code
+   float         common;   ///< every vector's weight
+
+   static inline void fetch(const _sortVector *, int, int) {}
+   inline double elem(const _sortVector &e, int k) const { return values[(e.code >> (8 * k)) & 0xFF]; }
+   inline float  weight(const _sortVector &) const { return common; }
+};
+
 //-----------------------------------------------------------------------------
-// Kernels: every loop that visits each vector of a node. Sums stay in double;
-// only the final store rounds to float.
+// Kernels over a node's range. D is the dimension when fixed, 0 when it is
+// only known at run time (rd).
 //-----------------------------------------------------------------------------
 
-// Weighted centre of n vectors of dimension d, written to out. One pass over
-// the vectors keeps a running sum per component; each sum still grows in
-// range order.
-void asmCalcCenterOfMass(const _sortVector *v, int n, int d, double totalWeight, float *out)
+// Weight (float, range order) and weighted centre of n entries: the sums of
+// createQuantTableEntry and calculateCenterOfMass in one pass.
+template <int D, class A>
+float sumNode(const A &a, const _sortVector *v, int n, int rd, float *centre, double *scratch)
 {
-   const double recip = 1.0 / totalWeight;
-   double *sum = static_cast<double *>(dMalloc(sizeof(double) * d));
+   const int d = D ? D : rd;
+   double  fixedSum[D ? D : 1];
+   double *sum = D ? fixedSum : scratch;
    for (int k = 0; k < d; k++)
       sum[k] = 0.0;
+   float total = 0.0f;
    for (int i = 0; i < n; i++)
    {
-      const quantVector *q = v[i].pQVector;
+      A::fetch(v, i, n);
+      const float wf = a.weight(v[i]);
+      total += wf;
+      const double w = double(wf);
       for (int k = 0; k < d; k++)
-         sum[k] += double(q->weight) * double(q->pElem[k]);
+         sum[k] += w * a.elem(v[i], k);
    }
+   const double recip = 1.0 / double(total);
    for (int k = 0; k < d; k++)
-      out[k] = float(sum[k] * recip);
-   dFree(sum);
+      centre[k] = float(sum[k] * recip);
+   return total;
 }
 
 // Weighted sum of squared distances from the centre; per vector the component
 // terms are summed first, then added to the total.
-double asmGetStandardDev(const _sortVector *v, int n, int d, const float *centre)
+template <int D, class A>
+double sumSquares(const A &a, const _sortVector *v, int n, int rd, const float *centre)
 {
+   const int d = D ? D : rd;
    double total = 0.0;
    for (int i = 0; i < n; i++)
    {
-      const quantVector *q = v[i].pQVector;
+      A::fetch(v, i, n);
+      const double w = double(a.weight(v[i]));
       double perVector = 0.0;
       for (int k = 0; k < d; k++)
       {
-         double diff = double(q->pElem[k]) - double(centre[k]);
-         perVector += double(q->weight) * (diff * diff);
+         const double diff = a.elem(v[i], k) - double(centre[k]);
+         perVector += w * (diff * diff);
       }
       total += perVector;
    }
    return total;
 }
 
-// Upper triangle (j <= i) of the weighted covariance, divided by totalWeight.
-// One pass over the vectors keeps a running sum per entry, each growing in
-// range order.
-void asmCalcCovarMatrix(const _sortVector *v, int n, int d, const float *centre, double totalWeight,
-                        float *matrix)
+// The covariance sums for j <= i, each growing in range order, divided by
+// totalWeight into the upper triangle of matrix.
+template <int D, class A>
+void covariance(const A &a, const _sortVector *v, int n, int rd, const float *centre, double totalWeight,
+                float *matrix, double *scratch)
 {
-   double *sum  = static_cast<double *>(dMalloc(sizeof(double) * d * d));
-   double *diff = static_cast<double *>(dMalloc(sizeof(double) * d));
+   const int d = D ? D : rd;
+   double  fixedSum[D ? D * D : 1], fixedDiff[D ? D : 1];
+   double *sum  = D ? fixedSum : scratch;
+   double *diff = D ? fixedDiff : scratch + d * d;
    for (int e = 0; e < d * d; e++)
       sum[e] = 0.0;
    for (int s = 0; s < n; s++)
    {
-      const quantVector *q = v[s].pQVector;
+      A::fetch(v, s, n);
+      const double w = double(a.weight(v[s]));
       for (int k = 0; k < d; k++)
-         diff[k] = double(q->pElem[k]) - double(centre[k]);
+         diff[k] = a.elem(v[s], k) - double(centre[k]);
       for (int i = 0; i < d; i++)
          for (int j = 0; j <= i; j++)
-            sum[j * d + i] += double(q->weight) * diff[i] * diff[j];
+            sum[j * d + i] += w * diff[i] * diff[j];
    }
    for (int i = 0; i < d; i++)
       for (int j = 0; j <= i; j++)
          matrix[j * d + i] = float(sum[j * d + i] / totalWeight);
-   dFree(diff);
-   dFree(sum);
+}
+
+// A key's bits as an unsigned number that orders like the keys: negative
+// keys reversed below the positive ones, both zeros equal, every NaN last.
+inline U32 orderOf(float key)
+{
+   if (key != key)
+      return 0xFFFFFFFFu;
+   if (key == 0.0f)
+      key = 0.0f;
+   U32 bits;
+   __builtin_memcpy(&bits, &key, sizeof(bits));
+   return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
+// Each entry's key is the projection of its raw (uncentred) vector on the axis.
+template <int D, class A>
+void formKeys(const A &a, _sortVector *v, int n, int rd, const float *axis)
+{
+   const int d = D ? D : rd;
+   for (int i = 0; i < n; i++)
+   {
+      A::fetch(v, i, n);
+      double sum = 0.0;
+      for (int k = 0; k < d; k++)
+         sum += double(axis[k]) * a.elem(v[i], k);
+      v[i].sortKey = float(sum);
+   }
+}
+
+//-----------------------------------------------------------------------------
+// Sorting a node: ascending by key, equal keys in input order (the order of
+// the vectors in the caller's array), the order the plain comparison gives.
+//-----------------------------------------------------------------------------
+
+inline bool before(const _sortVector &a, const _sortVector &b)
+{
+   const U32 oa = orderOf(a.sortKey), ob = orderOf(b.sortKey);
+   return oa < ob || (oa == ob && a.pQVector < b.pQVector);
+}
+
+void insertionSort(_sortVector *v, int n)
+{
+   for (int i = 1; i < n; i++)
+   {
+      _sortVector x = v[i];
+      int j = i;
+      for (; j > 0 && before(x, v[j - 1]); j--)
+         v[j] = v[j - 1];
+      v[j] = x;
+   }
+}
+
+// Entries with equal keys ordered by input position. They are usually copies
+// of one vector and then already in order (a node keeps equal vectors in
+// input order), so the check comes first.
+void sortByPosition(_sortVector *v, int n)
+{
+   bool sorted = true;
+   for (int i = 1; i < n && sorted; i++)
+      sorted = v[i - 1].pQVector < v[i].pQVector;
+   if (sorted)
+      return;
+   if (n < 64)
+   {
+      insertionSort(v, n);
+      return;
+   }
+   // Heap sort: no extra memory and no deep recursion on any input.
+   auto sift = [v](int root, int end) {
+      for (;;)
+      {
+         int child = 2 * root + 1;
+         if (child >= end)
+            return;
+         if (child + 1 < end && v[child].pQVector < v[child + 1].pQVector)
+            child++;
+         if (!(v[root].pQVector < v[child].pQVector))
+            return;
+         _sortVector t = v[root];
+         v[root] = v[child];
+         v[child] = t;
+         root = child;
+      }
+   };
+   for (int i = n / 2 - 1; i >= 0; i--)
+      sift(i, n);
+   for (int end = n - 1; end > 0; end--)
+   {
+      _sortVector t = v[0];
+      v[0] = v[end];
+      v[end] = t;
+      sift(0, end);
+   }
+}
+
+// Most-significant-digit radix sort on orderOf(key), a byte at a time from
+// the given shift down, stable: each digit's pass gives every entry its place
+// (in dest, one slot per entry) in range order, then the entries move along
+// the cycles of that permutation in place. Stability keeps copies of one
+// vector in the order the node had them, which is input order; small ranges
+// go by insertion on the full (key, input position) order.
+void radixSort(_sortVector *v, int n, int shift, U32 *dest)
+{
+   for (;;)
+   {
+      if (n < 48)
+      {
+         insertionSort(v, n);
+         return;
+      }
+      int count[256] = {0};
+      for (int i = 0; i < n; i++)
+         count[(orderOf(v[i].sortKey) >> shift) & 0xFF]++;
+      int single = -1;
+      for (int b = 0; b < 256; b++)
+         if (count[b] == n)
+            single = b;
+      if (single >= 0)
+      {
+         // One digit value throughout: go straight to the next digit.
+         if (shift == 0)
+         {
+            sortByPosition(v, n);
+            return;
+         }
+         shift -= 8;
+         continue;
+      }
+
+      int head[256];
+      int at = 0;
+      for (int b = 0; b < 256; b++)
+      {
+         head[b] = at;
+         at += count[b];
+      }
+      for (int i = 0; i < n; i++)
+         dest[i] = U32(head[(orderOf(v[i].sortKey) >> shift) & 0xFF]++);
+      for (int i = 0; i < n; i++)
+         while (dest[i] != U32(i))
+         {
+            const U32 j = dest[i];
+            _sortVector t = v[j];
+            v[j] = v[i];
+            v[i] = t;
+            dest[i] = dest[j];
+            dest[j] = j;
+         }
+
+      int start = 0;
+      for (int b = 0; b < 256; b++)
+      {
+         const int len = count[b];
+         if (len > 1)
+         {
+            if (shift == 0)
+               sortByPosition(v + start, len);
+            else
+               radixSort(v + start, len, shift - 8, dest);
+         }
+         start += len;
+      }
+      return;
+   }
 }
 
 //-----------------------------------------------------------------------------
 // Node operations
 //-----------------------------------------------------------------------------
 
-int nodeDim(const _quantTableEntry &entry)
+/// Per-call constants and scratch shared by the node operations.
+struct Context
 {
-   return entry.pVectors[0].pQVector->numDim;
-}
+   int     dim;
+   double *scratch;   ///< dim * dim + dim doubles for run-time dimensions
+   U32    *dest;      ///< one slot per input vector for the sort's placements
+};
 
-// Makes entry the node of the n sort entries starting at vectors.
-void createQuantTableEntry(_quantTableEntry &entry, _sortVector *vectors, int n)
+// Makes entry the node of the n sort entries starting at vectors, with its
+// weight and centre.
+template <class A>
+void createQuantTableEntry(const A &a, const Context &ctx, _quantTableEntry &entry, _sortVector *vectors, int n)
 {
    entry.numVectors = n;
    entry.pVectors   = vectors;
-   float total = 0.0f;
-   for (int i = 0; i < n; i++)
-      total += vectors[i].pQVector->weight;
-   entry.totalWeight = total;
    entry.standardDev = -1.0f;
-}
-
-void calculateCenterOfMass(const _quantTableEntry &entry, float *out)
-{
-   const int d = nodeDim(entry);
-   for (int k = 0; k < d; k++)
-      out[k] = 0.0f;
-   asmCalcCenterOfMass(entry.pVectors, entry.numVectors, d, entry.totalWeight, out);
+   switch (ctx.dim)
+   {
+      case 3:  entry.totalWeight = sumNode<3>(a, vectors, n, 3, entry.pCentre, ctx.scratch); break;
+      case 4:  entry.totalWeight = sumNode<4>(a, vectors, n, 4, entry.pCentre, ctx.scratch); break;
+      default: entry.totalWeight = sumNode<0>(a, vectors, n, ctx.dim, entry.pCentre, ctx.scratch); break;
+   }
 }
 
 // Weighted mean squared distance of the node's vectors from their centre.
-float getStandardDeviation(const _quantTableEntry &entry)
+template <class A>
+float getStandardDeviation(const A &a, const Context &ctx, const _quantTableEntry &entry)
 {
    if (entry.numVectors == 1)
       return 0.0f;
-   const int d = nodeDim(entry);
-   float *centre = static_cast<float *>(dMalloc(sizeof(float) * d));
-   calculateCenterOfMass(entry, centre);
-   double sum = asmGetStandardDev(entry.pVectors, entry.numVectors, d, centre);
-   dFree(centre);
+   double sum;
+   switch (ctx.dim)
+   {
+      case 3:  sum = sumSquares<3>(a, entry.pVectors, entry.numVectors, 3, entry.pCentre); break;
+      case 4:  sum = sumSquares<4>(a, entry.pVectors, entry.numVectors, 4, entry.pCentre); break;
+      default: sum = sumSquares<0>(a, entry.pVectors, entry.numVectors, ctx.dim, entry.pCentre); break;
+   }
    return float(sum / double(entry.totalWeight));
 }
 
 // Full d by d weighted covariance matrix, row-major.
-void calcCovarMatrix(const _quantTableEntry &entry, float *matrix)
+template <class A>
+void calcCovarMatrix(const A &a, const Context &ctx, const _quantTableEntry &entry, float *matrix)
 {
-   const int d = nodeDim(entry);
-   float *centre = static_cast<float *>(dMalloc(sizeof(float) * d));
-   calculateCenterOfMass(entry, centre);
-   asmCalcCovarMatrix(entry.pVectors, entry.numVectors, d, centre, entry.totalWeight, matrix);
-   dFree(centre);
+   const int d = ctx.dim;
+   const _sortVector *v = entry.pVectors;
+   const int n = entry.numVectors;
+   switch (d)
+   {
+      case 3:  covariance<3>(a, v, n, 3, entry.pCentre, entry.totalWeight, matrix, ctx.scratch); break;
+      case 4:  covariance<4>(a, v, n, 4, entry.pCentre, entry.totalWeight, matrix, ctx.scratch); break;
+      default: covariance<0>(a, v, n, d, entry.pCentre, entry.totalWeight, matrix, ctx.scratch); break;
+   }
    for (int i = 0; i < d; i++)
       for (int j = 0; j < i; j++)
          matrix[i * d + j] = matrix[j * d + i];
@@ -178,11 +409,9 @@ float multiplyAndFindLargest(const float *matrix, const float *in, float *out, i
 // start vector lies in the matrix's null space the iteration restarts from
 // the unit vectors in turn; if every product is zero (no spread at all), the
 // normalised start vector is the answer.
-void calcPrincipleEigenVector(const float *matrix, float *out, int dimension)
+void calcPrincipleEigenVector(const float *matrix, float *out, int dimension, float *t1, float *t2)
 {
    const int d = dimension;
-   float *t1 = static_cast<float *>(dMalloc(sizeof(float) * d));
-   float *t2 = static_cast<float *>(dMalloc(sizeof(float) * d));
    for (int i = 0; i < d; i++)
       t1[i] = 100.0f - float(i);
 
@@ -217,65 +446,32 @@ void calcPrincipleEigenVector(const float *matrix, float *out, int dimension)
    const float length = float(std::sqrt(sumSq));
    for (int i = 0; i < d; i++)
       out[i] = float(double(t1[i]) / double(length));
-   dFree(t1);
-   dFree(t2);
-}
-
-// Each entry's key is the projection of its raw (uncentred) vector on the axis.
-void formDotProductKey(_quantTableEntry &entry, const float *eigenVector)
-{
-   const int d = nodeDim(entry);
-   for (int i = 0; i < entry.numVectors; i++)
-   {
-      const float *v = entry.pVectors[i].pQVector->pElem;
-      double sum = 0.0;
-      for (int k = 0; k < d; k++)
-         sum += double(eigenVector[k]) * double(v[k]);
-      entry.pVectors[i].sortKey = float(sum);
-   }
-}
-
-// Ascending by key; equal keys (and keys that are not numbers, placed last)
-// fall back to the input order, so the result does not depend on the sort.
-int comparVector(const void *a, const void *b)
-{
-   const _sortVector *sa = static_cast<const _sortVector *>(a);
-   const _sortVector *sb = static_cast<const _sortVector *>(b);
-   const bool nanA = std::isnan(sa->sortKey), nanB = std::isnan(sb->sortKey);
-   if (nanA != nanB)
-      return nanA ? 1 : -1;
-   if (!nanA)
-   {
-      if (sa->sortKey < sb->sortKey)
-         return -1;
-      if (sa->sortKey > sb->sortKey)
-         return 1;
-   }
-   if (sa->pQVector < sb->pQVector)
-      return -1;
-   return sa->pQVector > sb->pQVector ? 1 : 0;
 }
 
 // Orders the node along its principal axis; a two-vector node keeps its order.
-void sortQuantEntry(_quantTableEntry &entry)
+template <class A>
+void sortQuantEntry(const A &a, const Context &ctx, _quantTableEntry &entry, float *work)
 {
    if (entry.numVectors == 2)
       return;
-   const int d = nodeDim(entry);
-   float *matrix = static_cast<float *>(dMalloc(sizeof(float) * d * d));
-   float *axis   = static_cast<float *>(dMalloc(sizeof(float) * d));
-   calcCovarMatrix(entry, matrix);
-   calcPrincipleEigenVector(matrix, axis, d);
-   formDotProductKey(entry, axis);
-   dQsort(entry.pVectors, entry.numVectors, sizeof(_sortVector), comparVector);
-   dFree(axis);
-   dFree(matrix);
+   const int d = ctx.dim;
+   float *matrix = work, *axis = work + d * d, *t1 = axis + d, *t2 = t1 + d;
+   calcCovarMatrix(a, ctx, entry, matrix);
+   calcPrincipleEigenVector(matrix, axis, d, t1, t2);
+   switch (d)
+   {
+      case 3:  formKeys<3>(a, entry.pVectors, entry.numVectors, 3, axis); break;
+      case 4:  formKeys<4>(a, entry.pVectors, entry.numVectors, 4, axis); break;
+      default: formKeys<0>(a, entry.pVectors, entry.numVectors, d, axis); break;
+   }
+   radixSort(entry.pVectors, entry.numVectors, 24, ctx.dest);
 }
 
 // Cuts a sorted node at its weighted median; the vector at which half the
 // weight is reached stays in the first half, and the second half always gets
 // at least one vector.
-void splitQuantEntry(_quantTableEntry &first, _quantTableEntry &second)
+template <class A>
+void splitQuantEntry(const A &a, const Context &ctx, _quantTableEntry &first, _quantTableEntry &second)
 {
    const double half = double(first.totalWeight) * 0.5;
    const int    n    = first.numVectors;
@@ -285,7 +481,7 @@ void splitQuantEntry(_quantTableEntry &first, _quantTableEntry &second)
    int split = 0;
    while (split < n)
    {
-      running += double(base[split].pQVector->weight);
+      running += double(a.weight(base[split]));
       split++;
       if (running >= half)
          break;
@@ -293,8 +489,95 @@ void splitQuantEntry(_quantTableEntry &first, _quantTableEntry &second)
    if (split == n)
       split--;
 
-   createQuantTableEntry(second, base + split, n - split);
-   createQuantTableEntry(first, base, split);
+   createQuantTableEntry(a, ctx, second, base + split, n - split);
+   createQuantTableEntry(a, ctx, first, base, split);
+}
+
+// The splitting loop over a table whose root has been set up; returns the
+// number of nodes in use.
+template <class A>
+int splitNodes(const A &a, const Context &ctx, _quantTableEntry *table, int maxNodes, float *work)
+{
+   createQuantTableEntry(a, ctx, table[0], table[0].pVectors, table[0].numVectors);
+   int inUse = 1;
+   while (inUse < maxNodes)
+   {
+      int   chosen = -1;
+      float best   = -1.0f;
+      for (int i = 0; i < inUse; i++)
+      {
+         if (table[i].standardDev < 0.0f)
+            table[i].standardDev = float(double(getStandardDeviation(a, ctx, table[i])) * double(table[i].totalWeight));
+         if (table[i].standardDev > best)
+         {
+            best   = table[i].standardDev;
+            chosen = i;
+         }
+      }
+      if (best <= csm_minCriterion)
+         break;
+      sortQuantEntry(a, ctx, table[chosen], work);
+      splitQuantEntry(a, ctx, table[chosen], table[inUse]);
+      inUse++;
+   }
+   return inUse;
+}
+
+// Codes every component when the call uses at most 256 distinct component
+// values and one weight throughout; values receives the value of each code.
+// False (and the codes unusable) otherwise.
+bool codeComponents(const quantVector *in, int n, int d, _sortVector *sorted, double *values)
+{
+   if (d > 4)
+      return false;
+   const float common = in[0].weight;
+   U32 commonBits;
+   dMemcpy(&commonBits, &common, 4);
+
+   // Open addressing on the value's bits; slot holds code + 1, 0 when empty.
+   const U32 csm_slots = 1024;
+   U32 slotBits[csm_slots];
+   U16 slotCode[csm_slots];
+   dMemset(slotCode, 0, sizeof(slotCode));
+   int numValues = 0;
+   U32 lastBits = 0, lastCode = 0;
+   bool haveLast = false;
+
+   for (int i = 0; i < n; i++)
+   {
+      U32 wBits;
+      dMemcpy(&wBits, &in[i].weight, 4);
+      if (wBits != commonBits)
+         return false;
+      U32 code = 0;
+      for (int k = 0; k < d; k++)
+      {
+         U32 bits;
+         dMemcpy(&bits, &in[i].pElem[k], 4);
+         U32 c;
+         if (haveLast && bits == lastBits)
+            c = lastCode;
+         else
+         {
+            U32 slot = (bits * 2654435761u) >> 22;
+            while (slotCode[slot] && slotBits[slot] != bits)
+               slot = (slot + 1) & (csm_slots - 1);
+            if (!slotCode[slot])
+            {
+               if (numValues == 256)
+                  return false;
+               slotBits[slot] = bits;
+               slotCode[slot] = U16(numValues + 1);
+               values[numValues++] = double(in[i].pElem[k]);
+            }
+            c = slotCode[slot] - 1u;
+            lastBits = bits, lastCode = c, haveLast = true;
+         }
+         code |= c << (8 * k);
+      }
+      sorted[i].code = code;
+   }
+   return true;
 }
 
 } // namespace
@@ -319,47 +602,55 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
    }
 
    const int maxNodes = io_rNumOutputVectors;
+   const int d = in_pVectors[0].numDim;
+   Context ctx;
+   ctx.dim = d;
+   ctx.scratch = static_cast<double *>(dMalloc(sizeof(double) * dsize_t(d * d + d)));
+   float *work    = static_cast<float *>(dMalloc(sizeof(float) * dsize_t(d * d + 3 * d)));
+   float *centres = static_cast<float *>(dMalloc(sizeof(float) * dsize_t(maxNodes) * d));
+
    _quantTableEntry *table = static_cast<_quantTableEntry *>(dMalloc(sizeof(_quantTableEntry) * maxNodes));
    for (int i = 0; i < maxNodes; i++)
+   {
       new (&table[i]) _quantTableEntry();
-   _sortVector *sorted = static_cast<_sortVector *>(dMalloc(sizeof(_sortVector) * in_numInputVectors));
+      table[i].pCentre = centres + dsize_t(i) * d;
+   }
+   _sortVector *sorted = static_cast<_sortVector *>(dMalloc(sizeof(_sortVector) * dsize_t(in_numInputVectors)));
+   ctx.dest = static_cast<U32 *>(dMalloc(sizeof(U32) * dsize_t(in_numInputVectors)));
    for (int i = 0; i < in_numInputVectors; i++)
    {
       sorted[i].pQVector = &in_pVectors[i];
       sorted[i].sortKey  = 0.0f;
+      sorted[i].code     = 0;
    }
 
-   createQuantTableEntry(table[0], sorted, in_numInputVectors);
-   int inUse = 1;
-   while (inUse < maxNodes)
+   table[0].pVectors   = sorted;
+   table[0].numVectors = in_numInputVectors;
+   double values[256];
+   int inUse;
+   if (codeComponents(in_pVectors, in_numInputVectors, d, sorted, values))
    {
-      int   chosen = -1;
-      float best   = -1.0f;
-      for (int i = 0; i < inUse; i++)
-      {
-         if (table[i].standardDev < 0.0f)
-            table[i].standardDev = float(double(getStandardDeviation(table[i])) * double(table[i].totalWeight));
-         if (table[i].standardDev > best)
-         {
-            best   = table[i].standardDev;
-            chosen = i;
-         }
-      }
-      if (best <= csm_minCriterion)
-         break;
-      sortQuantEntry(table[chosen]);
-      splitQuantEntry(table[chosen], table[inUse]);
-      inUse++;
+      CodedAccess coded;
+      coded.values = values;
+      coded.common = in_pVectors[0].weight;
+      inUse = splitNodes(coded, ctx, table, maxNodes, work);
    }
+   else
+      inUse = splitNodes(IndirectAccess(), ctx, table, maxNodes, work);
 
    io_rNumOutputVectors = inUse;
    for (int i = 0; i < inUse; i++)
    {
-      calculateCenterOfMass(table[i], out_pOutputVectors[i].pElem);
+      for (int k = 0; k < d; k++)
+         out_pOutputVectors[i].pElem[k] = table[i].pCentre[k];
       out_pOutputVectors[i].weight = table[i].totalWeight;
    }
 
+   dFree(ctx.dest);
    dFree(sorted);
    dFree(table);
+   dFree(centres);
+   dFree(work);
+   dFree(ctx.scratch);
    return 0;
 }

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Side-by-side comparison of huebake with two 256-colour reducers run as black
+# boxes: ImageMagick (`convert in.png +dither -colors 256 out.png`) and
+# pngquant (`pngquant --nofs 256`, one thread, at its default speed and again
+# at --speed 10).
+#
+#   bench/compareTools.sh [extra.png ...]
+#
+# Textures: the generated set (photo-like and flat-coloured, RGB and RGBA, at
+# 256, 512 and 1024 squared) plus any PNG files given. Every tool runs on
+# every texture RUNS times (default 5), the tools interleaved within each
+# round so a loaded machine slows them alike. Per texture it prints the
+# median wall time of each tool, the ratio of huebake's median to each
+# other's, each tool's peak resident memory (largest over the runs), and each
+# result's PSNR against the original (huebake's through bm8topng --level0).
+#
+# Environment: BUILD (build directory, default build), RUNS, HUEBAKE (the
+# huebake binary, default $BUILD/tools/huebake), KEEP=1 keeps the work folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD=${BUILD:-build}
+RUNS=${RUNS:-5}
+HUEBAKE=${HUEBAKE:-$BUILD/tools/huebake}
+TEXGEN=$BUILD/tools/texgen
+BM8TOPNG=$BUILD/tools/bm8topng
+TIME=/usr/bin/time
+
+die() { echo "compareTools: $*" >&2; exit 1; }
+for exe in "$HUEBAKE" "$TEXGEN" "$BM8TOPNG"; do
+  [ -x "$exe" ] || die "$exe is missing: build the project first (./setup.sh)"
+done
+[ -x "$TIME" ] || die "$TIME is missing (install the time package)"
+# ImageMagick's own binaries, by their versioned names first, so a wrapper of
+# the same name earlier on the path is not what gets measured.
+IM=""
+for c in magick convert-im6.q16 /usr/bin/convert convert; do
+  if command -v "$c" >/dev/null 2>&1; then IM=$(command -v "$c"); break; fi
+done
+[ -n "$IM" ] || die "ImageMagick is missing (./setup.sh installs it)"
+[ "$(basename "$IM")" = magick ] && IM="$IM convert"
+COMPARE=""
+for c in compare-im6.q16 /usr/bin/compare compare; do
+  if command -v "$c" >/dev/null 2>&1; then COMPARE=$(command -v "$c"); break; fi
+done
+[ -n "$COMPARE" ] || die "ImageMagick's compare is missing"
+command -v pngquant >/dev/null 2>&1 || die "pngquant is missing (./setup.sh installs it)"
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/compareTools.XXXXXX")
+[ "${KEEP:-0}" = 1 ] || trap 'rm -rf "$WORK"' EXIT
+
+textures=()
+for size in 256 512 1024; do
+  for style in photo flat; do
+    for ch in rgb rgba; do
+      f=$WORK/$style$size$ch.png
+      "$TEXGEN" "$f" "$size" "$style" "$ch" >/dev/null || die "texgen failed for $f"
+      textures+=("$f")
+    done
+  done
+done
+for extra in "$@"; do
+  [ -f "$extra" ] || die "no such file: $extra"
+  textures+=("$extra")
+done
+
+# run NAME OUT CMD...: one timed run; appends "seconds kilobytes" to WORK/NAME.
+run() {
+  local name=$1 out=$2; shift 2
+  rm -f "$out"
+  local t0=$EPOCHREALTIME
+  "$TIME" -f "%M" -o "$WORK/rss" "$@" >/dev/null 2>"$WORK/err" || {
+    echo "compareTools: $name failed on $(basename "$in"):" >&2; cat "$WORK/err" >&2; exit 1; }
+  local t1=$EPOCHREALTIME
+  echo "$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.4f", b-a}') $(tail -1 "$WORK/rss")" >>"$WORK/$name"
+}
+
+median() { sort -g | awk '{v[NR]=$1} END{ if (NR%2) print v[(NR+1)/2]; else printf "%.4f\n", (v[NR/2]+v[NR/2+1])/2 }'; }
+maxOf() { sort -g | tail -1; }
+psnr() { "$COMPARE" -metric PSNR "$1" "$2" null: 2>&1 | awk '{print $1}' || true; }
+
+tools=(huebake imagemagick pngquant pngquant10)
+printf "nproc %s; %s runs per tool, interleaved; times are medians in seconds; RSS in MB\n" "$(nproc)" "$RUNS"
+printf "%-18s %8s %8s %8s %8s | %6s %6s %6s | %5s %5s %5s %5s | %6s %6s %6s %6s\n" texture hb im pq pq10 \
+  hb/im hb/pq hb/pq10 rssHB rssIM rssPQ rssPQ10 psnrHB psnrIM psnrPQ psnrPQ10
+summary=$WORK/summary
+: >"$summary"
+for in in "${textures[@]}"; do
+  for t in "${tools[@]}"; do : >"$WORK/$t"; done
+  for ((r = 0; r < RUNS; r++)); do
+    run huebake "$WORK/hb.bm8" "$HUEBAKE" "$in" "$WORK/hb.bm8"
+    run imagemagick "$WORK/im.png" $IM "$in" +dither -colors 256 "$WORK/im.png"
+    run pngquant "$WORK/pq.png" env OMP_NUM_THREADS=1 pngquant --nofs --force --output "$WORK/pq.png" 256 "$in"
+    run pngquant10 "$WORK/pq10.png" env OMP_NUM_THREADS=1 pngquant --nofs --speed 10 --force --output "$WORK/pq10.png" 256 "$in"
+  done
+  "$BM8TOPNG" "$WORK/hb.bm8" "$WORK/hb.png" --level0 >/dev/null
+  declare -A med rss
+  for t in "${tools[@]}"; do
+    med[$t]=$(awk '{print $1}' "$WORK/$t" | median)
+    rss[$t]=$(awk '{print $2}' "$WORK/$t" | maxOf)
+  done
+  ratio() { awk -v a="${med[huebake]}" -v b="$1" 'BEGIN{printf "%.3f", (b > 0 ? a / b : 0)}'; }
+  mb() { awk -v k="$1" 'BEGIN{printf "%.1f", k / 1024}'; }
+  name=$(basename "$in" .png)
+  rIm=$(ratio "${med[imagemagick]}"); rPq=$(ratio "${med[pngquant]}"); rPq10=$(ratio "${med[pngquant10]}")
+  printf "%-18s %8s %8s %8s %8s | %6s %6s %6s | %5s %5s %5s %5s | %6s %6s %6s %6s\n" "$name" \
+    "${med[huebake]}" "${med[imagemagick]}" "${med[pngquant]}" "${med[pngquant10]}" "$rIm" "$rPq" "$rPq10" \
+    "$(mb "${rss[huebake]}")" "$(mb "${rss[imagemagick]}")" "$(mb "${rss[pngquant]}")" "$(mb "${rss[pngquant10]}")" \
+    "$(psnr "$in" "$WORK/hb.png")" "$(psnr "$in" "$WORK/im.png")" "$(psnr "$in" "$WORK/pq.png")" \
+    "$(psnr "$in" "$WORK/pq10.png")"
+  echo "$name $rIm $rPq $rPq10 ${rss[huebake]}" >>"$summary"
+done
+
+# The targets concern the 512 and 1024 textures of the generated set.
+awk '
+  $1 ~ /(512|1024)rgba?$/ { n++; if ($2 > im) im = $2; if ($3 > pq) pq = $3; if ($4 > pq10) pq10 = $4 }
+  $1 ~ /1024rgba$/ { if ($5 > rss) rss = $5 }
+  END {
+    ok = (n > 0 && im <= 0.5 && pq <= 0.5 && rss <= 100 * 1024)
+    printf "summary: 512 and 1024 textures: worst huebake/imagemagick %.3f, worst huebake/pngquant %.3f, worst huebake/pngquant-speed10 %.3f; huebake peak RSS at 1024 RGBA %.1f MB; targets (0.5, 0.5, 100 MB) %s\n",
+      im, pq, pq10, rss / 1024, ok ? "met" : "NOT met"
+  }' "$summary"
