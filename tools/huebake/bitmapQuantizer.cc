@@ -207,11 +207,14 @@ struct NearestSearch
    }
 };
 
+} // namespace
+
 // Stage 4: every pixel of every level to the nearest palette entry, the
 // lowest index winning a tie, as the plain mapping decides. Neighbouring
 // pixels are often equal (the same answer) or alike (a good first guess).
-void mapPixels(const GBitmap &in, GBitmap *out, int numColors, int channels)
+void mapPixelsToPalette(const GBitmap &in, GBitmap *out, int numColors)
 {
+   const int channels = int(in.bytesPerPixel);
    NearestSearch search(*out->pPalette, numColors, channels);
    for (U32 level = 0; level < in.numMipLevels; level++)
    {
@@ -238,13 +241,20 @@ void mapPixels(const GBitmap &in, GBitmap *out, int numColors, int channels)
    }
 }
 
-// HUEBAKE_PLAIN in the environment selects the plain quantizer and mapping,
-// so a whole conversion can be checked against them.
+void mapPixelsToPalettePlain(const GBitmap &in, GBitmap *out, int numColors)
+{
+   mapPixelsPlain(in, out, numColors, in.bytesPerPixel == 4 ? calcDistRGBA : calcDistRGB);
+}
+
+// Read once: a whole conversion runs one way or the other.
 bool usePlainPath()
 {
    static const bool plain = getenv("HUEBAKE_PLAIN") != nullptr;
    return plain;
 }
+
+namespace
+{
 
 void quantizeBitmap(const GBitmap &in, GBitmap *out, int channels, DistanceFn distance)
 {
@@ -270,7 +280,7 @@ void quantizeBitmap(const GBitmap &in, GBitmap *out, int channels, DistanceFn di
    if (plain)
       mapPixelsPlain(in, out, numColors, distance);
    else
-      mapPixels(in, out, numColors, channels);
+      mapPixelsToPalette(in, out, numColors);
 }
 
 } // namespace

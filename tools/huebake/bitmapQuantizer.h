@@ -23,4 +23,14 @@ float calcDistRGBA(GPalette *palette, const unsigned char *pixel, const unsigned
 
 U8    componentToChannel(float component);   // (int)(255.0 x component + 0.5), as one byte
 
+/// The mapping stage alone: every pixel of every level of in (RGB or RGBA) to
+/// its nearest entry among the first numColors of out's palette, the lowest
+/// index on ties; out is Palettized with in's size and chain.
+void  mapPixelsToPalette(const GBitmap &in, GBitmap *out, int numColors);
+void  mapPixelsToPalettePlain(const GBitmap &in, GBitmap *out, int numColors);   // the same, every entry tried
+
+/// True when HUEBAKE_PLAIN is set: quantizeRGB and quantizeRGBA then use the
+/// plain quantizer and mapping, the reference the fast ones must match.
+bool  usePlainPath();
+
 #endif // _HUEBAKE_BITMAPQUANTIZER_H_

@@ -1,0 +1,149 @@
+//-----------------------------------------------------------------------------
+// The fast quantizer and mapping against the plain ones they replace: the
+// same bits from quantizeVectors and quantizeVectorsPlain, and the same .bm8
+// bytes from whole huebake runs with and without HUEBAKE_PLAIN.
+//-----------------------------------------------------------------------------
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/fileStream.h"
+#include "dgl/gBitmap.h"
+#include "huebake/quantVector.h"
+#include "toolRunner.h"
+
+namespace
+{
+
+U32 hashOf(U32 x, U32 y, U32 seed)
+{
+   U32 h = x * 374761393u + y * 668265263u + seed * 2246822519u;
+   h = (h ^ (h >> 13)) * 1274126177u;
+   return h ^ (h >> 16);
+}
+
+// Photo-like (gradients and grain: most pixels distinct) or flat (a few
+// solid colours in blocks: long runs, few distinct colours).
+void paint(GBitmap &bmp, bool photo)
+{
+   const U32 size = bmp.getWidth(), channels = bmp.bytesPerPixel;
+   for (U32 y = 0; y < size; y++)
+      for (U32 x = 0; x < size; x++)
+      {
+         U8 *p = bmp.pixelAddress(x, y, 0);
+         for (U32 c = 0; c < channels; c++)
+         {
+            if (photo)
+               p[c] = U8((x * (c + 1) * 200 / size + y * 55 / size + (hashOf(x, y, c) & 31)) & 0xFF);
+            else
+               p[c] = U8((hashOf(x / 16, y / 16, 7) >> (c * 8)) % 4 * 85);
+         }
+      }
+}
+
+struct Quantized
+{
+   std::vector<float> elems;
+   std::vector<float> weights;
+};
+
+Quantized quantize(bool plain, std::vector<float> elems, const std::vector<float> &weights, int dim, int maxOut)
+{
+   const int n = int(weights.size());
+   std::vector<quantVector> in(n), out(maxOut);
+   for (int i = 0; i < n; i++)
+      in[i] = {dim, &elems[size_t(i) * dim], weights[i]};
+   Quantized r;
+   r.elems.assign(size_t(maxOut) * dim, -1.0f);
+   for (int i = 0; i < maxOut; i++)
+      out[i] = {dim, &r.elems[size_t(i) * dim], 0.0f};
+   int count = maxOut;
+   if (plain)
+      quantizeVectorsPlain(in.data(), n, out.data(), count);
+   else
+      quantizeVectors(in.data(), n, out.data(), count);
+   r.elems.resize(size_t(count) * dim);
+   for (int i = 0; i < count; i++)
+      r.weights.push_back(out[i].weight);
+   return r;
+}
+
+bool sameBits(const std::vector<float> &a, const std::vector<float> &b)
+{
+   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+} // namespace
+
+// Each shape takes a different road through the fast quantizer: coded
+// components with one weight, more than 256 values, mixed weights, a
+// dimension without a fixed loop, and nodes whose keys tie across distinct
+// vectors (values on a lattice, few of them).
+TEST(PlainPath, QuantizerGivesTheSameBits)
+{
+   struct Shape
+   {
+      const char *what;
+      int         dim, count, maxOut, levels;   // levels: distinct values per component, 0 for any float
+      bool        mixedWeights;
+   } shapes[] = {
+      {"coded, many values", 4, 30000, 256, 256, false},
+      {"coded, few values, many ties", 3, 30000, 256, 3, false},
+      {"coded, two values", 4, 5000, 64, 2, false},
+      {"any float", 3, 20000, 256, 0, false},
+      {"mixed weights", 4, 8000, 100, 16, true},
+      {"dimension 5", 5, 6000, 40, 8, false},
+      {"dimension 1", 1, 6000, 40, 0, false},
+   };
+   std::mt19937 rng(4242);
+   for (const Shape &s : shapes)
+   {
+      SCOPED_TRACE(s.what);
+      std::vector<float> elems(size_t(s.count) * s.dim), weights(s.count, 1.0f);
+      for (float &e : elems)
+         e = s.levels ? float(double(rng() % s.levels) * double(1.0f / 255.0f) * (255.0 / (s.levels > 1 ? s.levels - 1 : 1)))
+                      : std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
+      if (s.mixedWeights)
+         for (float &w : weights)
+            w = float(1 + rng() % 4);
+      Quantized fast = quantize(false, elems, weights, s.dim, s.maxOut);
+      Quantized plain = quantize(true, elems, weights, s.dim, s.maxOut);
+      EXPECT_TRUE(sameBits(fast.elems, plain.elems));
+      EXPECT_TRUE(sameBits(fast.weights, plain.weights));
+   }
+}
+
+// Whole conversions, run as a user runs them, on photo-like and flat
+// textures in both formats: the same file either way.
+TEST(PlainPath, WholeToolWritesTheSameBytes)
+{
+   tools::TempDir dir;
+   for (bool photo : {true, false})
+      for (GBitmap::BitmapFormat format : {GBitmap::RGB, GBitmap::RGBA})
+         for (U32 size : {64u, 256u})
+         {
+            SCOPED_TRACE(testing::Message() << (photo ? "photo " : "flat ") << size
+                                            << (format == GBitmap::RGBA ? " RGBA" : " RGB"));
+            GBitmap bmp(size, size, false, format);
+            paint(bmp, photo);
+            const std::string png = dir.file("in.png"), fast = dir.file("fast.bm8"), plain = dir.file("plain.bm8");
+            {
+               FileStream out;
+               ASSERT_TRUE(out.open(png.c_str(), FileStream::Write));
+               ASSERT_TRUE(bmp.writePNG(out));
+               out.close();
+            }
+            unsetenv("HUEBAKE_PLAIN");
+            tools::RunResult a = tools::run(HUEBAKE_EXE, {png, fast}, dir);
+            setenv("HUEBAKE_PLAIN", "1", 1);
+            tools::RunResult b = tools::run(HUEBAKE_EXE, {png, plain}, dir);
+            unsetenv("HUEBAKE_PLAIN");
+            ASSERT_EQ(a.status, 0) << a.out << a.err;
+            ASSERT_EQ(b.status, 0) << b.out << b.err;
+            const std::vector<U8> fastBytes = fixtures::readFile(fast), plainBytes = fixtures::readFile(plain);
+            EXPECT_GT(fastBytes.size(), 1052u);
+            EXPECT_TRUE(fastBytes == plainBytes) << "the fast path wrote different bytes";
+         }
+}
