@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
    setUpOnce();
    Sim::startManager();
    std::string text(reinterpret_cast<const char *>(data), size);
-   Interpreter::setInstructionBudget(200000);
+   Interpreter::setInstructionBudget(50000);
    // Compiled directly, which also links the compiler and the built-ins.
    CodeBlock *block = new CodeBlock;
    block->compileExec(nullptr, text.c_str(), false, false);
