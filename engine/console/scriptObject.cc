@@ -3,32 +3,9 @@
 //-----------------------------------------------------------------------------
 #include "console/scriptObject.h"
 #include "console/consoleTypes.h"
-#include "console/consoleInternal.h"
 #include "core/stringTable.h"
 
 IMPLEMENT_CONOBJECT(ScriptObject);
-
-namespace
-{
-// Links the namespace named child under the one named parent, unless child
-// already stands on parent's chain: method lookup walks parents until the
-// end, so a loop (a class that is its own superclass, or "SimObject" as a
-// superclass, which would put SimObject under ScriptObject) would never end.
-void linkUnlessLoop(const char *parent, const char *child)
-{
-   Namespace *pns = Con::lookupNamespace(parent);
-   Namespace *cns = Con::lookupNamespace(child);
-   if (!pns || !cns)
-      return;
-   for (Namespace *walk = pns; walk; walk = walk->getParent())
-      if (walk->mName == cns->mName)
-      {
-         Con::errorf("ScriptObject: namespace %s cannot be linked under %s: it would form a loop.", child, parent);
-         return;
-      }
-   Con::linkNamespaces(parent, child);
-}
-} // namespace
 
 ScriptObject::ScriptObject()
 {
@@ -52,11 +29,11 @@ bool ScriptObject::onAdd()
    {
       if (mSuperClassName && *mSuperClassName)
       {
-         linkUnlessLoop(mSuperClassName, mClassName);
-         linkUnlessLoop("ScriptObject", mSuperClassName);
+         Con::linkNamespaces(mSuperClassName, mClassName);
+         Con::linkNamespaces("ScriptObject", mSuperClassName);
       }
       else
-         linkUnlessLoop("ScriptObject", mClassName);
+         Con::linkNamespaces("ScriptObject", mClassName);
       mNameSpace = Con::lookupNamespace(mClassName);
    }
    return true;

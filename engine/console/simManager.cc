@@ -99,7 +99,9 @@ void stopManager()
       return;
 
    // The data blocks leave their tables as they are deleted with the root.
-   gRootGroup->deleteObject();
+   // A script may already have deleted the root group.
+   if (gRootGroup)
+      gRootGroup->deleteObject();
    gRootGroup = nullptr;
    gDataBlockGroup = nullptr;
    gActiveActionMapSet = gClientTargetSet = gServerTargetSet = gCommandTargetSet = nullptr;
@@ -117,6 +119,28 @@ void stopManager()
    gNameDictionary = nullptr;
    delete gIdDictionary;
    gIdDictionary = nullptr;
+}
+
+void forgetManagerObject(SimObject *obj)
+{
+   if (obj == gRootGroup)             gRootGroup = nullptr;
+   if (obj == gDataBlockGroup)        gDataBlockGroup = nullptr;
+   if (obj == gActiveActionMapSet)    gActiveActionMapSet = nullptr;
+   if (obj == gActionMapGroup)        gActionMapGroup = nullptr;
+   if (obj == gClientGroup)           gClientGroup = nullptr;
+   if (obj == gClientConnectionGroup) gClientConnectionGroup = nullptr;
+   if (obj == gClientTargetSet)       gClientTargetSet = nullptr;
+   if (obj == gServerTargetSet)       gServerTargetSet = nullptr;
+   if (obj == gCommandTargetSet)      gCommandTargetSet = nullptr;
+   if (obj == gGhostAlwaysSet)        gGhostAlwaysSet = nullptr;
+   if (obj == gScopeSensorVisibleSet) gScopeSensorVisibleSet = nullptr;
+   if (obj == gGuiGroup)              gGuiGroup = nullptr;
+   if (obj == gGuiDataGroup)          gGuiDataGroup = nullptr;
+   if (obj == gTCPGroup)              gTCPGroup = nullptr;
+   if (obj == gMissileSet)            gMissileSet = nullptr;
+   if (obj == gLightSet)              gLightSet = nullptr;
+   if (obj == gWayPointSet)           gWayPointSet = nullptr;
+   if (obj == gFlareSet)              gFlareSet = nullptr;
 }
 
 bool isManagerRunning()

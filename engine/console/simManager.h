@@ -63,6 +63,10 @@ namespace Sim
    void startManager();                 // dictionaries, root and well-known groups
    void stopManager();                  // delete everything, drop queued events
    bool isManagerRunning();
+   /// Called as any object leaves the simulation: when it is one of the
+   /// root, data-block or well-known sets and groups (which scripts can
+   /// delete by name), the manager's pointer to it is cleared.
+   void forgetManagerObject(SimObject *obj);
 
    //--- finding objects
    SimObject         *findObject(const char *name);   // id, name, or a path ("/a/b", "5/child")

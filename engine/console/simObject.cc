@@ -138,6 +138,7 @@ void SimObject::unregisterObject()
    if (Sim::gIdDictionary)
       Sim::gIdDictionary->remove(this);
    Sim::cancelPendingEvents(this);
+   Sim::forgetManagerObject(this);
 }
 
 void SimObject::deleteObject()

@@ -225,6 +225,29 @@ TEST_F(SimTest, ManagerCreatesTheWellKnownGroups)
    Sim::startManager();
 }
 
+TEST_F(SimTest, ScriptsMayDeleteTheManagersGroups)
+{
+   // The manager's groups are ordinary objects to scripts; once one is
+   // deleted the manager no longer reaches it, and creating objects,
+   // scheduling and stopping still work.
+   Con::evaluate("ClientGroup.delete(); DataBlockGroup.delete();"
+                 "datablock SimDataBlock(SimAfterDBGroup) { a = 1; };");
+   EXPECT_EQ(Sim::gClientGroup, nullptr);
+   EXPECT_EQ(Sim::getDataBlockGroup(), nullptr);
+   SimObject *db = Sim::findObject("SimAfterDBGroup");
+   ASSERT_NE(db, nullptr);
+   deleteDataBlocks();
+   db->deleteObject();
+
+   Con::evaluate("RootGroup.delete(); new SimObject(SimAfterRoot);");
+   EXPECT_EQ(Sim::getRootGroup(), nullptr);
+   EXPECT_EQ(Sim::findObject("/SimAfterRoot"), nullptr);
+   SimObject *obj = Sim::findObject("SimAfterRoot");
+   ASSERT_NE(obj, nullptr);
+   EXPECT_EQ(call({ "schedule", "1", "0", "echo", "x" }), "0") << "no root group to tie the event to";
+   obj->deleteObject();
+}
+
 //-----------------------------------------------------------------------------
 // Data blocks
 //-----------------------------------------------------------------------------
