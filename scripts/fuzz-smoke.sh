@@ -13,7 +13,11 @@ run_one() {
   corpus="fuzz/corpus/${name#fuzz_}"
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-  if "$f" -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "$work" \
+  # fuzz/<name>.options holds extra flags a target needs, on one line.
+  extra=""
+  [ -f "fuzz/${name#fuzz_}.options" ] && extra=$(cat "fuzz/${name#fuzz_}.options")
+  # shellcheck disable=SC2086
+  if "$f" $extra -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "$work" \
        >"$work.log" 2>&1; then
     runs=$(grep -E '^stat::number_of_executed_units' "$work.log" | awk '{print $2}')
     echo "$name: ok, ${runs:-?} inputs in ${secs}s"
