@@ -446,8 +446,10 @@ static bool classifyCode(const CodeBlock &block, const U32 *words, U8 *kinds, U3
       U32 strSize = inFn ? block.functionStringsSize : block.globalStringsSize;
       U32 fltCount = inFn ? block.functionFloatsCount : block.globalFloatsCount;
 
+      // Breakpoints are set in memory over recorded positions only; one in
+      // a file would stand for whatever instruction the line table lists nearby.
       U32 op = words[ip];
-      if (op >= NumOpcodes)
+      if (op >= NumOpcodes || op == Breakpoint)
       {
          reason = "bad opcode";
          return false;
@@ -511,6 +513,13 @@ static bool classifyCode(const CodeBlock &block, const U32 *words, U8 *kinds, U3
          case CallResolve: case Call:
             kinds[ip + 1] = WordIdent;
             kinds[ip + 2] = WordIdentOptional;
+            // A plain call reads a resolved entry from its namespace word,
+            // which only CallResolve puts there at run time.
+            if (op == Call && words[ip + 3] == 0)
+            {
+               reason = "bad call type";
+               return false;
+            }
             break;
          case PushString:
             if (words[ip + 1] >= strSize)
@@ -683,10 +692,12 @@ bool CodeBlock::readImage(StringTableEntry fileName, const U8 *data, U32 size)
       if (!fixOk)
          break;
 
+      // Identifier words hold pointers once loaded: each one is fixed up,
+      // or is an optional name the file leaves null.
       reason = "missing identifier";
       bool allNamed = true;
       for (U32 i = 0; i < words && allNamed; i++)
-         allNamed = kinds[i] != WordIdent;
+         allNamed = kinds[i] != WordIdent && (kinds[i] != WordIdentOptional || code32[i] == 0);
       if (!allNamed)
          break;
 

@@ -62,6 +62,17 @@ protected:
       for (int i = 0; i < 4; i++)
          bytes[at + i] = U8(v >> (8 * i));
    }
+   // Byte offset of the first code word: past the four tables, the code
+   // size and the line pair count.
+   static size_t codeOffset(const std::vector<U8> &bytes)
+   {
+      size_t at = 4;
+      U32 n = word32(bytes, at); at += 4 + n;
+      n = word32(bytes, at); at += 4 + 8 * n;
+      n = word32(bytes, at); at += 4 + n;
+      n = word32(bytes, at); at += 4 + 8 * n;
+      return at + 8;
+   }
 };
 
 static const char *sgRepresentative =
@@ -285,12 +296,7 @@ TEST_F(CodeBlockTest, ControlStaysInsideItsFunctionOrTopLevel)
    // 20 JumpIfUintZero @28; 22 PushUint 2; ...; 28 Return.
    const std::vector<U8> good = image("function f() { if (1) $y = \"abcdefghij\"; } if (1) $x = 2;");
    ASSERT_TRUE(loads(good));
-   size_t at = 4;
-   U32 n = word32(good, at); at += 4 + n;
-   n = word32(good, at); at += 4 + 8 * n;
-   n = word32(good, at); at += 4 + n;
-   n = word32(good, at); at += 4 + 8 * n;
-   const size_t code = at + 8;   // after code size and line pair count; one byte per word
+   const size_t code = codeOffset(good);   // one byte per word
    ASSERT_EQ(good[code + 17], U8(Compiler::Return));
 
    struct Damage { const char *what; size_t word; U8 value; };
@@ -299,6 +305,33 @@ TEST_F(CodeBlockTest, ControlStaysInsideItsFunctionOrTopLevel)
       { "jump out of a function body",        10, 18 },
       { "jump into a function body",          21, 11 },
       { "function body without its return",   17, U8(Compiler::Unused72) },
+   };
+   for (const Damage &d : damages)
+   {
+      std::vector<U8> bytes = good;
+      bytes[code + d.word] = d.value;
+      EXPECT_FALSE(loads(bytes)) << d.what;
+   }
+}
+
+// Words the interpreter trusts: a plain call's resolved entry only ever comes
+// from CallResolve, an identifier word without a fix-up is null, and a
+// breakpoint (which stands for the instruction saved in the line table) is
+// only ever set in memory.
+TEST_F(CodeBlockTest, WordsTheInterpreterTrustsAreChecked)
+{
+   // 0 PushArgumentFrame; 1 CallResolve f, null, 0; 5 StringToNone; 6 Return.
+   const std::vector<U8> good = image("f();");
+   ASSERT_TRUE(loads(good));
+   const size_t code = codeOffset(good);
+   ASSERT_EQ(good[code + 1], U8(Compiler::CallResolve));
+
+   struct Damage { const char *what; size_t word; U8 value; };
+   const Damage damages[] =
+   {
+      { "plain call already resolved",        1, U8(Compiler::Call) },
+      { "namespace word holding a value",     3, 5 },
+      { "breakpoint in the file",             5, U8(Compiler::Breakpoint) },
    };
    for (const Damage &d : damages)
    {
