@@ -17,11 +17,15 @@
 //    components as byte codes in its own spare bytes, and the loops read a
 //    256-value table instead of the vectors: the same values, without the
 //    trips through memory;
+//  - coded entries of one vector side by side (a run) add the same term to
+//    every sum, so a run is added in one go with the result of its additions
+//    one by one (repeatedSum.h);
 //  - the usual dimensions (3 and 4) get loops of fixed length.
 //-----------------------------------------------------------------------------
 #include <cmath>
 #include "platform/platform.h"
 #include "huebake/quantVector.h"
+#include "huebake/repeatedSum.h"
 
 namespace
 {
@@ -59,6 +63,8 @@ const int csm_fetchAhead = 16;
 /// Reads the components and weight of an entry through its vector.
 struct IndirectAccess
 {
+   static const bool coded = false;
+
    static inline void fetch(const _sortVector *v, int i, int n)
    {
       if (i + csm_fetchAhead < n)
@@ -68,18 +74,95 @@ struct IndirectAccess
    }
    inline double elem(const _sortVector &e, int k) const { return double(e.pQVector->pElem[k]); }
    inline float  weight(const _sortVector &e) const { return e.pQVector->weight; }
+   inline U32    run(const _sortVector *, int) const { return 1; }
+};
+
+/// The distinct component values of a call, at most 256, each with its code:
+/// open addressing on the value's bits.
+struct ValueCodes
+{
+   static const U32 csm_slots = 1024;
+   U32    slotBits[csm_slots];
+   U16    slotCode[csm_slots];   ///< code + 1; 0 for an empty slot
+   double values[256];           ///< the value of each code
+   int    numValues = 0;
+
+   ValueCodes() { dMemset(slotCode, 0, sizeof(slotCode)); }
+
+   // The code of a value, a new one when it is first seen; -1 past 256 values.
+   int codeOf(float value)
+   {
+      U32 bits;
+      __builtin_memcpy(&bits, &value, sizeof(bits));
+      U32 slot = (bits * 2654435761u) >> 22;
+      while (slotCode[slot] && slotBits[slot] != bits)
+         slot = (slot + 1) & (csm_slots - 1);
+      if (!slotCode[slot])
+      {
+         if (numValues == 256)
+            return -1;
+         slotBits[slot] = bits;
+         slotCode[slot] = U16(numValues + 1);
+         values[numValues++] = double(value);
+      }
+      return slotCode[slot] - 1;
+   }
+
+   // The codes of a vector's components, a byte each.
+   U32 codesOf(const quantVector &q)
+   {
+      U32 code = 0;
+      for (int k = 0; k < q.numDim; k++)
+         code |= U32(codeOf(q.pElem[k])) << (8 * k);
+      return code;
+   }
 };
 
 /// Reads them from the entry's codes and the call's common weight.
 struct CodedAccess
 {
-   const double *values;   ///< the component value of each code
-   float         common;   ///< every vector's weight
+   const double      *values;   ///< the component value of each code
+   float              common;   ///< every vector's weight
+   ValueCodes        *codes;    ///< the codes of the call's values
+   const quantVector *base;     ///< the caller's first vector
+   const _sortVector *first;    ///< the sort array's first entry
+   U32               *runs;     ///< per sort entry: at a run's first entry, its length
+
+   static const bool coded = true;
 
    static inline void fetch(const _sortVector *, int, int) {}
    inline double elem(const _sortVector &e, int k) const { return values[(e.code >> (8 * k)) & 0xFF]; }
    inline float  weight(const _sortVector &) const { return common; }
+   // Entries of one code from v[i] on: runs never reach past a node's end.
+   inline U32    run(const _sortVector *v, int i) const { return runs[(v - first) + i]; }
+   inline U32   *runsOf(const _sortVector *v) const { return runs + (v - first); }
 };
+
+// sum + term, len times over, one addition after another.
+template <class T>
+inline void accumulate(T &sum, T term, U32 len)
+{
+   if (len < 4)
+      for (U32 t = 0; t < len; t++)
+         sum += term;
+   else
+      sum = addRepeated(sum, term, len);
+}
+
+// Records the runs of equal codes among n entries: their lengths at their
+// first entries.
+void markRuns(const _sortVector *v, int n, U32 *runs)
+{
+   for (int i = 0; i < n;)
+   {
+      const U32 code = v[i].code;
+      int j = i + 1;
+      while (j < n && v[j].code == code)
+         j++;
+      runs[i] = U32(j - i);
+      i = j;
+   }
+}
 
 //-----------------------------------------------------------------------------
 // Kernels over a node's range. D is the dimension when fixed, 0 when it is
@@ -97,15 +180,27 @@ float sumNode(const A &a, const _sortVector *v, int n, int rd, float *centre, do
    for (int k = 0; k < d; k++)
       sum[k] = 0.0;
    float total = 0.0f;
-   for (int i = 0; i < n; i++)
-   {
-      A::fetch(v, i, n);
-      const float wf = a.weight(v[i]);
-      total += wf;
-      const double w = double(wf);
-      for (int k = 0; k < d; k++)
-         sum[k] += w * a.elem(v[i], k);
-   }
+   if constexpr (A::coded)
+      for (int i = 0; i < n;)
+      {
+         const U32 len = a.run(v, i);
+         const float wf = a.weight(v[i]);
+         accumulate(total, wf, len);
+         const double w = double(wf);
+         for (int k = 0; k < d; k++)
+            accumulate(sum[k], w * a.elem(v[i], k), len);
+         i += int(len);
+      }
+   else
+      for (int i = 0; i < n; i++)
+      {
+         A::fetch(v, i, n);
+         const float wf = a.weight(v[i]);
+         total += wf;
+         const double w = double(wf);
+         for (int k = 0; k < d; k++)
+            sum[k] += w * a.elem(v[i], k);
+      }
    const double recip = 1.0 / double(total);
    for (int k = 0; k < d; k++)
       centre[k] = float(sum[k] * recip);
@@ -119,9 +214,10 @@ double sumSquares(const A &a, const _sortVector *v, int n, int rd, const float *
 {
    const int d = D ? D : rd;
    double total = 0.0;
-   for (int i = 0; i < n; i++)
+   for (int i = 0; i < n;)
    {
       A::fetch(v, i, n);
+      const U32 len = a.run(v, i);
       const double w = double(a.weight(v[i]));
       double perVector = 0.0;
       for (int k = 0; k < d; k++)
@@ -129,7 +225,8 @@ double sumSquares(const A &a, const _sortVector *v, int n, int rd, const float *
          const double diff = a.elem(v[i], k) - double(centre[k]);
          perVector += w * (diff * diff);
       }
-      total += perVector;
+      accumulate(total, perVector, len);
+      i += int(len);
    }
    return total;
 }
@@ -146,15 +243,17 @@ void covariance(const A &a, const _sortVector *v, int n, int rd, const float *ce
    double *diff = D ? fixedDiff : scratch + d * d;
    for (int e = 0; e < d * d; e++)
       sum[e] = 0.0;
-   for (int s = 0; s < n; s++)
+   for (int s = 0; s < n;)
    {
       A::fetch(v, s, n);
+      const U32 len = a.run(v, s);
       const double w = double(a.weight(v[s]));
       for (int k = 0; k < d; k++)
          diff[k] = a.elem(v[s], k) - double(centre[k]);
       for (int i = 0; i < d; i++)
          for (int j = 0; j <= i; j++)
-            sum[j * d + i] += w * diff[i] * diff[j];
+            accumulate(sum[j * d + i], w * diff[i] * diff[j], len);
+      s += int(len);
    }
    for (int i = 0; i < d; i++)
       for (int j = 0; j <= i; j++)
@@ -179,13 +278,17 @@ template <int D, class A>
 void formKeys(const A &a, _sortVector *v, int n, int rd, const float *axis)
 {
    const int d = D ? D : rd;
-   for (int i = 0; i < n; i++)
+   for (int i = 0; i < n;)
    {
       A::fetch(v, i, n);
+      const U32 len = a.run(v, i);
       double sum = 0.0;
       for (int k = 0; k < d; k++)
          sum += double(axis[k]) * a.elem(v[i], k);
-      v[i].sortKey = float(sum);
+      const float key = float(sum);
+      for (U32 t = 0; t < len; t++)
+         v[i + int(t)].sortKey = key;
+      i += int(len);
    }
 }
 
@@ -326,6 +429,129 @@ void radixSort(_sortVector *v, int n, int shift, U32 *dest)
    }
 }
 
+// A node with few distinct keys (flat-coloured images give a handful) sorts
+// by counting: one pass finds the keys, one places each entry's input
+// position into dest in key order (stably), one writes the entries back.
+// Only coded entries can be written back from a position and their key's
+// code; a key shared by vectors of different codes gets each entry's code
+// anew and its entries put in input order. False, with nothing moved, when
+// the node has too many keys for this to pay.
+struct FewKeys
+{
+   static const int csm_maxKeys = 2048;
+   static const int csm_slots   = 4096;
+   U32  slotOrder[csm_slots];
+   int  slotKey[csm_slots];    ///< key number + 1; 0 for an empty slot
+   U32  keyOrder[csm_maxKeys];
+   float keyValue[csm_maxKeys];
+   U32  keyCode[csm_maxKeys];
+   bool keyMixed[csm_maxKeys];
+   int  keyCount[csm_maxKeys];
+   int  keyStart[csm_maxKeys];
+   int  byOrder[csm_maxKeys];
+   int  numKeys;
+};
+
+bool sortFewKeys(const CodedAccess &a, _sortVector *v, int n, FewKeys &f)
+{
+   // The node's run lengths are read by the first pass; the second reuses
+   // their slots for the input positions, and the third writes the new runs.
+   U32 *dest = a.runsOf(v);
+   dMemset(f.slotKey, 0, sizeof(f.slotKey));
+   f.numKeys = 0;
+   auto keyOf = [&f](U32 order) -> int {
+      U32 slot = (order * 2654435761u) >> 20;
+      while (f.slotKey[slot] && f.slotOrder[slot] != order)
+         slot = (slot + 1) & (FewKeys::csm_slots - 1);
+      if (!f.slotKey[slot])
+      {
+         if (f.numKeys == FewKeys::csm_maxKeys)
+            return -1;
+         f.slotOrder[slot] = order;
+         f.slotKey[slot] = ++f.numKeys;
+      }
+      return f.slotKey[slot] - 1;
+   };
+
+   // Pass 1: the keys and their counts, a run at a time.
+   U32 lastOrder = 0;
+   int lastKey = -1;
+   for (int i = 0; i < n; i += int(dest[i]))
+   {
+      const U32 order = orderOf(v[i].sortKey);
+      if (lastKey < 0 || order != lastOrder)
+      {
+         const int before = f.numKeys;
+         lastKey = keyOf(order);
+         if (lastKey < 0)
+            return false;
+         lastOrder = order;
+         if (f.numKeys != before)
+         {
+            f.keyOrder[lastKey] = order;
+            f.keyValue[lastKey] = v[i].sortKey;
+            f.keyCode[lastKey]  = v[i].code;
+            f.keyMixed[lastKey] = false;
+            f.keyCount[lastKey] = 0;
+         }
+      }
+      f.keyCount[lastKey] += int(dest[i]);
+      if (v[i].code != f.keyCode[lastKey])
+         f.keyMixed[lastKey] = true;
+   }
+
+   // Keys in ascending order (insertion: there are few), then their ranges.
+   for (int k = 0; k < f.numKeys; k++)
+   {
+      int j = k;
+      for (; j > 0 && f.keyOrder[f.byOrder[j - 1]] > f.keyOrder[k]; j--)
+         f.byOrder[j] = f.byOrder[j - 1];
+      f.byOrder[j] = k;
+   }
+   int at = 0;
+   for (int r = 0; r < f.numKeys; r++)
+   {
+      f.keyStart[f.byOrder[r]] = at;
+      at += f.keyCount[f.byOrder[r]];
+   }
+
+   // Pass 2: input positions, stably, into their places.
+   lastKey = -1;
+   for (int i = 0; i < n; i++)
+   {
+      const U32 order = orderOf(v[i].sortKey);
+      if (lastKey < 0 || order != lastOrder)
+      {
+         lastKey = keyOf(order);
+         lastOrder = order;
+      }
+      dest[f.keyStart[lastKey]++] = U32(v[i].pQVector - a.base);
+   }
+
+   // Pass 3: the entries from their positions and their key.
+   int start = 0;
+   for (int r = 0; r < f.numKeys; r++)
+   {
+      const int k = f.byOrder[r], count = f.keyCount[k];
+      const float key = f.keyValue[k];
+      for (int j = start; j < start + count; j++)
+      {
+         v[j].pQVector = a.base + dest[j];
+         v[j].sortKey  = key;
+         v[j].code     = f.keyMixed[k] ? a.codes->codesOf(*v[j].pQVector) : f.keyCode[k];
+      }
+      if (f.keyMixed[k])
+      {
+         sortByPosition(v + start, count);
+         markRuns(v + start, count, dest + start);
+      }
+      else
+         dest[start] = U32(count);
+      start += count;
+   }
+   return true;
+}
+
 //-----------------------------------------------------------------------------
 // Node operations
 //-----------------------------------------------------------------------------
@@ -336,7 +562,85 @@ struct Context
    int     dim;
    double *scratch;   ///< dim * dim + dim doubles for run-time dimensions
    U32    *dest;      ///< one slot per input vector for the sort's placements
+   FewKeys *fewKeys;  ///< tables of the sort for nodes with few keys
 };
+
+// Sorting coded entries keeps their runs recorded.
+inline void sortEntries(const IndirectAccess &, const Context &ctx, _sortVector *v, int n)
+{
+   radixSort(v, n, 24, ctx.dest);
+}
+inline void sortEntries(const CodedAccess &a, const Context &ctx, _sortVector *v, int n)
+{
+   if (!sortFewKeys(a, v, n, *ctx.fewKeys))
+   {
+      radixSort(v, n, 24, a.runsOf(v));
+      markRuns(v, n, a.runsOf(v));
+   }
+}
+
+// The weighted median's place: the number of entries, from the start, up
+// to and including the one at which the running weight (in double) first
+// reaches half. Coded entries share one weight, so with a positive weight a
+// run whose last running sum stays below half is passed in one go.
+inline int medianPlace(const IndirectAccess &a, const _sortVector *v, int n, double half)
+{
+   double running = 0.0;
+   int split = 0;
+   while (split < n)
+   {
+      running += double(a.weight(v[split]));
+      split++;
+      if (running >= half)
+         break;
+   }
+   return split;
+}
+inline int medianPlace(const CodedAccess &a, const _sortVector *v, int n, double half)
+{
+   const double w = double(a.common);
+   double running = 0.0;
+   int split = 0;
+   while (split < n)
+   {
+      const U32 len = w > 0.0 ? a.run(v, split) : 1;
+      const double after = len > 1 ? addRepeated(running, w, len) : running + w;
+      if (after < half)
+      {
+         running = after;
+         split += int(len);
+         continue;
+      }
+      // Half is reached inside this run: the fewest additions that reach it.
+      U32 lo = 1, hi = len;
+      while (lo < hi)
+      {
+         const U32 mid = (lo + hi) / 2;
+         if (addRepeated(running, w, mid) >= half)
+            hi = mid;
+         else
+            lo = mid + 1;
+      }
+      return split + int(lo);
+   }
+   return split;
+}
+
+// After a cut at place, the runs on either side end at the cut.
+inline void cutRuns(const IndirectAccess &, _sortVector *, int, int) {}
+inline void cutRuns(const CodedAccess &a, _sortVector *v, int n, int place)
+{
+   if (place <= 0 || place >= n)
+      return;
+   U32 *runs = a.runsOf(v);
+   int start = 0;
+   while (start + int(runs[start]) <= place)
+      start += int(runs[start]);
+   if (start == place)
+      return;
+   runs[place] = U32(start + int(runs[start]) - place);
+   runs[start] = U32(place - start);
+}
 
 // Makes entry the node of the n sort entries starting at vectors, with its
 // weight and centre.
@@ -464,7 +768,7 @@ void sortQuantEntry(const A &a, const Context &ctx, _quantTableEntry &entry, flo
       case 4:  formKeys<4>(a, entry.pVectors, entry.numVectors, 4, axis); break;
       default: formKeys<0>(a, entry.pVectors, entry.numVectors, d, axis); break;
    }
-   radixSort(entry.pVectors, entry.numVectors, 24, ctx.dest);
+   sortEntries(a, ctx, entry.pVectors, entry.numVectors);
 }
 
 // Cuts a sorted node at its weighted median; the vector at which half the
@@ -477,17 +781,10 @@ void splitQuantEntry(const A &a, const Context &ctx, _quantTableEntry &first, _q
    const int    n    = first.numVectors;
    _sortVector *base = first.pVectors;
 
-   double running = 0.0;
-   int split = 0;
-   while (split < n)
-   {
-      running += double(a.weight(base[split]));
-      split++;
-      if (running >= half)
-         break;
-   }
+   int split = medianPlace(a, base, n, half);
    if (split == n)
       split--;
+   cutRuns(a, base, n, split);
 
    createQuantTableEntry(a, ctx, second, base + split, n - split);
    createQuantTableEntry(a, ctx, first, base, split);
@@ -524,56 +821,35 @@ int splitNodes(const A &a, const Context &ctx, _quantTableEntry *table, int maxN
 }
 
 // Codes every component when the call uses at most 256 distinct component
-// values and one weight throughout; values receives the value of each code.
-// False (and the codes unusable) otherwise.
-bool codeComponents(const quantVector *in, int n, int d, _sortVector *sorted, double *values)
+// values and one weight throughout. False (and the codes unusable) otherwise.
+bool codeComponents(const quantVector *in, int n, int d, _sortVector *sorted, ValueCodes &codes)
 {
    if (d > 4)
       return false;
    const float common = in[0].weight;
    U32 commonBits;
-   dMemcpy(&commonBits, &common, 4);
-
-   // Open addressing on the value's bits; slot holds code + 1, 0 when empty.
-   const U32 csm_slots = 1024;
-   U32 slotBits[csm_slots];
-   U16 slotCode[csm_slots];
-   dMemset(slotCode, 0, sizeof(slotCode));
-   int numValues = 0;
+   __builtin_memcpy(&commonBits, &common, 4);
    U32 lastBits = 0, lastCode = 0;
    bool haveLast = false;
-
    for (int i = 0; i < n; i++)
    {
       U32 wBits;
-      dMemcpy(&wBits, &in[i].weight, 4);
+      __builtin_memcpy(&wBits, &in[i].weight, 4);
       if (wBits != commonBits)
          return false;
       U32 code = 0;
       for (int k = 0; k < d; k++)
       {
          U32 bits;
-         dMemcpy(&bits, &in[i].pElem[k], 4);
-         U32 c;
-         if (haveLast && bits == lastBits)
-            c = lastCode;
-         else
+         __builtin_memcpy(&bits, &in[i].pElem[k], 4);
+         if (!haveLast || bits != lastBits)
          {
-            U32 slot = (bits * 2654435761u) >> 22;
-            while (slotCode[slot] && slotBits[slot] != bits)
-               slot = (slot + 1) & (csm_slots - 1);
-            if (!slotCode[slot])
-            {
-               if (numValues == 256)
-                  return false;
-               slotBits[slot] = bits;
-               slotCode[slot] = U16(numValues + 1);
-               values[numValues++] = double(in[i].pElem[k]);
-            }
-            c = slotCode[slot] - 1u;
-            lastBits = bits, lastCode = c, haveLast = true;
+            const int c = codes.codeOf(in[i].pElem[k]);
+            if (c < 0)
+               return false;
+            lastBits = bits, lastCode = U32(c), haveLast = true;
          }
-         code |= c << (8 * k);
+         code |= lastCode << (8 * k);
       }
       sorted[i].code = code;
    }
@@ -617,6 +893,7 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
    }
    _sortVector *sorted = static_cast<_sortVector *>(dMalloc(sizeof(_sortVector) * dsize_t(in_numInputVectors)));
    ctx.dest = static_cast<U32 *>(dMalloc(sizeof(U32) * dsize_t(in_numInputVectors)));
+   ctx.fewKeys = new ("vectorQuantizer", __LINE__) FewKeys;
    for (int i = 0; i < in_numInputVectors; i++)
    {
       sorted[i].pQVector = &in_pVectors[i];
@@ -626,17 +903,23 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
 
    table[0].pVectors   = sorted;
    table[0].numVectors = in_numInputVectors;
-   double values[256];
+   ValueCodes *codes = new ("vectorQuantizer", __LINE__) ValueCodes;
    int inUse;
-   if (codeComponents(in_pVectors, in_numInputVectors, d, sorted, values))
+   if (codeComponents(in_pVectors, in_numInputVectors, d, sorted, *codes))
    {
       CodedAccess coded;
-      coded.values = values;
+      coded.values = codes->values;
       coded.common = in_pVectors[0].weight;
+      coded.codes  = codes;
+      coded.base   = in_pVectors;
+      coded.first  = sorted;
+      coded.runs   = ctx.dest;
+      markRuns(sorted, in_numInputVectors, ctx.dest);
       inUse = splitNodes(coded, ctx, table, maxNodes, work);
    }
    else
       inUse = splitNodes(IndirectAccess(), ctx, table, maxNodes, work);
+   delete codes;
 
    io_rNumOutputVectors = inUse;
    for (int i = 0; i < inUse; i++)
@@ -646,6 +929,7 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
       out_pOutputVectors[i].weight = table[i].totalWeight;
    }
 
+   delete ctx.fewKeys;
    dFree(ctx.dest);
    dFree(sorted);
    dFree(table);
