@@ -54,18 +54,32 @@ int countPixels(const GBitmap &in)
    return int(n);
 }
 
-// Stage 1: one sample per pixel, levels in order, column by column.
+// Stage 1: one sample per pixel, levels in order, column by column. The
+// pixels are read a band of columns at a time, row by row, so each row's
+// piece of the band is one read from memory.
 void gatherSamples(const GBitmap &in, int channels, VectorSet &samples)
 {
+   const U32 csm_band = 16;
    float *out = samples.components;
    for (U32 level = 0; level < in.numMipLevels; level++)
-      for (U32 x = 0; x < in.levelWidth(level); x++)
-         for (U32 y = 0; y < in.levelHeight(level); y++)
+   {
+      const U32 w = in.levelWidth(level), h = in.levelHeight(level);
+      for (U32 x0 = 0; x0 < w; x0 += csm_band)
+      {
+         const U32 x1 = x0 + csm_band < w ? x0 + csm_band : w;
+         for (U32 y = 0; y < h; y++)
          {
-            const U8 *p = in.pixelAddress(x, y, level);
-            for (int c = 0; c < channels; c++)
-               *out++ = float(double(p[c]) * double(gChannelScale));
+            const U8 *p = in.pixelAddress(x0, y, level);
+            for (U32 x = x0; x < x1; x++, p += channels)
+            {
+               float *s = out + (dsize_t(x) * h + y) * channels;
+               for (int c = 0; c < channels; c++)
+                  s[c] = float(double(p[c]) * double(gChannelScale));
+            }
          }
+      }
+      out += dsize_t(w) * h * channels;
+   }
 }
 
 // Stage 3: the palette from the representatives; unfilled entries are zero.
@@ -230,7 +244,8 @@ void mapPixelsToPalette(const GBitmap &in, GBitmap *out, int numColors)
          for (U32 x = 0; x < w; x++)
          {
             const U8 *pixel = row + dsize_t(x) * channels;
-            if (!last || dMemcmp(pixel, last, channels) != 0)
+            if (!last || pixel[0] != last[0] || pixel[1] != last[1] || pixel[2] != last[2] ||
+                (channels == 4 && pixel[3] != last[3]))
             {
                answer = search.nearest(pixel, answer);
                last = pixel;

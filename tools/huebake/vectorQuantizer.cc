@@ -285,9 +285,9 @@ void formKeys(const A &a, _sortVector *v, int n, int rd, const float *axis)
       double sum = 0.0;
       for (int k = 0; k < d; k++)
          sum += double(axis[k]) * a.elem(v[i], k);
-      const float key = float(sum);
-      for (U32 t = 0; t < len; t++)
-         v[i + int(t)].sortKey = key;
+      // A coded run's key is read at its first entry only (the counting sort
+      // works a run at a time); the radix sort fills in the rest.
+      v[i].sortKey = float(sum);
       i += int(len);
    }
 }
@@ -515,17 +515,22 @@ bool sortFewKeys(const CodedAccess &a, _sortVector *v, int n, FewKeys &f)
       at += f.keyCount[f.byOrder[r]];
    }
 
-   // Pass 2: input positions, stably, into their places.
-   lastKey = -1;
-   for (int i = 0; i < n; i++)
+   // Pass 2: input positions, stably, into their places. The slots of the
+   // run lengths are overwritten here, so runs are found by their codes (a
+   // node's runs begin exactly where the code changes, and only a run's
+   // first entry carries its key).
    {
-      const U32 order = orderOf(v[i].sortKey);
-      if (lastKey < 0 || order != lastOrder)
+      int *at = nullptr;
+      U32 lastCode = 0;
+      for (int i = 0; i < n; i++)
       {
-         lastKey = keyOf(order);
-         lastOrder = order;
+         if (!at || v[i].code != lastCode)
+         {
+            lastCode = v[i].code;
+            at = &f.keyStart[keyOf(orderOf(v[i].sortKey))];
+         }
+         dest[(*at)++] = U32(v[i].pQVector - a.base);
       }
-      dest[f.keyStart[lastKey]++] = U32(v[i].pQVector - a.base);
    }
 
    // Pass 3: the entries from their positions and their key.
@@ -574,7 +579,12 @@ inline void sortEntries(const CodedAccess &a, const Context &ctx, _sortVector *v
 {
    if (!sortFewKeys(a, v, n, *ctx.fewKeys))
    {
-      radixSort(v, n, 24, a.runsOf(v));
+      // Every entry of a run takes the key of its first.
+      U32 *runs = a.runsOf(v);
+      for (int i = 0; i < n; i += int(runs[i]))
+         for (U32 t = 1; t < runs[i]; t++)
+            v[i + int(t)].sortKey = v[i].sortKey;
+      radixSort(v, n, 24, runs);
       markRuns(v, n, a.runsOf(v));
    }
 }
