@@ -300,7 +300,9 @@ void StringStack::pushFrame()
 
 void StringStack::getArgcArgv(StringTableEntry name, U32 *argc, const char ***in_argv)
 {
-   if (!numFrames)
+   // A frame whose opening position was rewound away (code that does not
+   // come from the compiler) has no arguments to hand out.
+   if (!numFrames || startStackSize <= frameOffsets[numFrames - 1])
    {
       abortRun(BadCode);
       argv[0] = name;
@@ -427,6 +429,39 @@ static SimObject *findScriptObject(const char *name)
    if (obj && obj->isClientGhost())
       return nullptr;
    return obj;
+}
+
+// The object a method call made current, with its id: a script can delete
+// that object while it is still current (a plain call of a delete method),
+// and the id tells whether it is still there.
+static SimObject  *sgThisSet = nullptr;
+static SimObjectId sgThisSetId = 0;
+
+static void setThisObject(SimObject *obj)
+{
+   gEvalState.thisObject = obj;
+   sgThisSet = obj;
+   sgThisSetId = obj ? obj->getId() : 0;
+}
+
+// The object handed to a native function. Natives of a class namespace work
+// on an object of that class, so one reached by a plain or parent call gets
+// the current object only when that object's namespaces include the
+// native's; otherwise null, and the caller does not call it.
+static SimObject *objectForNative(const Namespace::Entry *entry)
+{
+   SimObject *obj = gEvalState.thisObject;
+   if (obj && obj == sgThisSet && Sim::findObject(sgThisSetId) != obj)
+   {
+      setThisObject(nullptr);
+      obj = nullptr;
+   }
+   if (!obj || !entry->mNamespace || !entry->mNamespace->mName)
+      return obj;
+   for (Namespace *ns = obj->getNamespace(); ns; ns = ns->mParent)
+      if (ns == entry->mNamespace)
+         return obj;
+   return nullptr;
 }
 
 //-----------------------------------------------------------------------------
@@ -821,35 +856,53 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             break;
 
          case FloatEqual:
+         {
             NEED_FLT(2);
-            intStack[++UINT] = floatStack[FLT] == floatStack[FLT - 1];
+            U32 r = floatStack[FLT] == floatStack[FLT - 1];
             FLT -= 2;
+            PUSH_UINT(r);
             break;
+         }
          case FloatGreater:
+         {
             NEED_FLT(2);
-            intStack[++UINT] = floatStack[FLT] > floatStack[FLT - 1];
+            U32 r = floatStack[FLT] > floatStack[FLT - 1];
             FLT -= 2;
+            PUSH_UINT(r);
             break;
+         }
          case FloatGreaterEqual:
+         {
             NEED_FLT(2);
-            intStack[++UINT] = floatStack[FLT] >= floatStack[FLT - 1];
+            U32 r = floatStack[FLT] >= floatStack[FLT - 1];
             FLT -= 2;
+            PUSH_UINT(r);
             break;
+         }
          case FloatLess:
+         {
             NEED_FLT(2);
-            intStack[++UINT] = floatStack[FLT] < floatStack[FLT - 1];
+            U32 r = floatStack[FLT] < floatStack[FLT - 1];
             FLT -= 2;
+            PUSH_UINT(r);
             break;
+         }
          case FloatLessEqual:
+         {
             NEED_FLT(2);
-            intStack[++UINT] = floatStack[FLT] <= floatStack[FLT - 1];
+            U32 r = floatStack[FLT] <= floatStack[FLT - 1];
             FLT -= 2;
+            PUSH_UINT(r);
             break;
+         }
          case FloatNotEqual:
+         {
             NEED_FLT(2);
-            intStack[++UINT] = floatStack[FLT] != floatStack[FLT - 1];
+            U32 r = floatStack[FLT] != floatStack[FLT - 1];
             FLT -= 2;
+            PUSH_UINT(r);
             break;
+         }
 
          case UintXor:
             NEED_UINT(2);
@@ -897,9 +950,12 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             intStack[UINT] = !intStack[UINT];
             break;
          case FloatNot:
+         {
             NEED_FLT(1);
-            intStack[++UINT] = floatStack[FLT--] == 0;
+            U32 r = floatStack[FLT--] == 0;
+            PUSH_UINT(r);
             break;
+         }
          case UintComplement:
             NEED_UINT(1);
             intStack[UINT] = ~intStack[UINT];
@@ -1032,7 +1088,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          {
             NEED_FLT(1);
             F64 v = floatStack[FLT--];
-            intStack[++UINT] = floatToU32(v);
+            PUSH_UINT(floatToU32(v));
             break;
          }
          case FloatToString:
@@ -1047,7 +1103,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          {
             NEED_UINT(1);
             U32 v = intStack[UINT--];
-            floatStack[++FLT] = F64(v);
+            PUSH_FLT(F64(v));
             break;
          }
          case UintToString:
@@ -1137,12 +1193,13 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 
             Namespace::Entry *entry = nullptr;
             SimObject *thisObj = nullptr;
+            SimObject *nativeObject = nullptr;
             if (callType == 0)
                entry = (Namespace::Entry *) code[callSite + 2];
             else if (callType == 1)
             {
                thisObj = callArgc > 1 ? findScriptObject(callArgv[1]) : nullptr;
-               gEvalState.thisObject = thisObj;
+               setThisObject(thisObj);
                if (!thisObj)
                {
                   Con::warnf(ConsoleLogEntry::General,
@@ -1194,9 +1251,15 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                           entry->mUsage ? entry->mUsage : "");
                STR.setStringValue("");
             }
+            else if (!(nativeObject = objectForNative(entry)) && entry->mNamespace && entry->mNamespace->mName)
+            {
+               Con::warnf(ConsoleLogEntry::Script, "%s: %s::%s - no object of that class to call it on.",
+                          getFileLine(callSite), nsName(entry->mNamespace), fnName ? fnName : "");
+               STR.setStringValue("");
+            }
             else
             {
-               SimObject *obj = gEvalState.thisObject;
+               SimObject *obj = nativeObject;
                U32 next = ip < codeSize ? U32(code[ip]) : U32(Invalid);
                switch (entry->mType)
                {
@@ -1261,7 +1324,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                }
             }
             if (callType == 1)
-               gEvalState.thisObject = nullptr;
+               setThisObject(nullptr);
             break;
          }
 

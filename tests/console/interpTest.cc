@@ -275,3 +275,30 @@ TEST_F(InterpTest, ObjectCreationFailuresReportAndYieldZero)
    EXPECT_NE(eval("return new SimGroup(FailParentGroup) { new NoSuchClass(FailChild); new SimObject(KeptChild); };"), "0");
    EXPECT_EQ(eval("return FailParentGroup.getCount() SPC KeptChild.getGroup().getName();"), "1 FailParentGroup");
 }
+
+TEST_F(InterpTest, ClassNativesRunOnlyOnALiveObjectOfTheirClass)
+{
+   eval("new SimObject(PlainOne); new SimGroup(GroupOne) { new SimObject(); };");
+   eval("function SimObject::countAsSet(%this) { return SimSet::getCount(%this); }"
+        "function SimObject::idAfterDelete(%this) { SimObject::delete(%this); return SimObject::getId(%this); }"
+        "function SimGroup::countInside(%this) { return SimSet::getCount(%this); }");
+   struct Case { const char *script, *result, *message; } cases[] = {
+      // No object at all: a plain call at top level.
+      { "return SimObject::getId(PlainOne);", "", "<input> (0): SimObject::getId - no object of that class to call it on." },
+      // The current object is not of the native's class.
+      { "return PlainOne.countAsSet();", "", "<input> (1): SimSet::getCount - no object of that class to call it on." },
+      // The current object was deleted by the call before.
+      { "return PlainOne.idAfterDelete();", "", "<input> (1): SimObject::getId - no object of that class to call it on." },
+   };
+   for (const Case &c : cases)
+   {
+      Capture cap;
+      EXPECT_EQ(eval(c.script), c.result) << c.script;
+      EXPECT_TRUE(cap.contains(c.message)) << c.script << "\n" << cap.all();
+   }
+   EXPECT_EQ(Sim::findObject("PlainOne"), nullptr);
+   // The method's own object, of a class that includes the native's, is used.
+   Capture cap;
+   EXPECT_EQ(eval("return GroupOne.countInside();"), "1");
+   EXPECT_TRUE(cap.messages().empty()) << cap.all();
+}

@@ -12,4 +12,7 @@ function grow()
    return strlen(%s);
 }
 function evalDown(%n) { return eval("evalDown(" @ %n + 1 @ ");"); }
+// Two integers wait at each level; the comparison at the bottom finds the
+// integer stack full.
+function compareDeep(%n) { if (%n <= 0) return 1 < 2; return (compareDeep(%n - 1) | 1) | 1; }
 echo("defined");

@@ -1,5 +1,5 @@
 # Runs one script test: SCRIPT is copied into a fresh WORK/scripts folder and
-# run there by EFSCRIPT; what it prints must equal the .out file beside the
+# run from WORK by EFSCRIPT; what it prints must equal the .out file beside the
 # script, and the exit status the .status file (0 when there is none). A .in
 # file beside the script is piped to the host as typed lines.
 get_filename_component(dir ${SCRIPT} DIRECTORY)
@@ -7,6 +7,11 @@ get_filename_component(name ${SCRIPT} NAME_WE)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/scripts)
 file(COPY ${SCRIPT} DESTINATION ${WORK}/scripts)
+# A <name>.files folder beside the script holds files that lie in the
+# working folder when the host starts.
+if(IS_DIRECTORY ${dir}/${name}.files)
+  file(COPY ${dir}/${name}.files/ DESTINATION ${WORK})
+endif()
 
 set(expected_status 0)
 if(EXISTS ${dir}/${name}.status)

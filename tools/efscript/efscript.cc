@@ -59,13 +59,16 @@ namespace
    }
 
    // A record for a file of the current directory, which has no directory
-   // part in its name.
+   // part in its name. Scripts find it by any spelling, but it is opened by
+   // the spelling it has on disk: the same text interned earlier in another
+   // case (a function name, say) must not stand in for it.
    void addLooseFile(void *, const char *, const char *fileName, U32 fileSize)
    {
       StringTableEntry name = StringTable->insert(fileName);
       if (ResourceManager->find(name))
          return;
-      ResourceObject *obj = ResourceManager->createResource(nullptr, name, nullptr, name);
+      StringTableEntry location = StringTable->insert(fileName, true);
+      ResourceObject *obj = ResourceManager->createResource(nullptr, name, nullptr, location);
       obj->flags = ResourceObject::ResFlagFile;
       obj->fileOffset = 0;
       obj->fileSize = S32(fileSize);
