@@ -138,11 +138,12 @@ struct CodedAccess
    inline U32   *runsOf(const _sortVector *v) const { return runs + (v - first); }
 };
 
-// sum + term, len times over, one addition after another.
+// sum + term, len times over, one addition after another; short runs are
+// quicker added plainly.
 template <class T>
 inline void accumulate(T &sum, T term, U32 len)
 {
-   if (len < 4)
+   if (len < 16)
       for (U32 t = 0; t < len; t++)
          sum += term;
    else
@@ -358,74 +359,73 @@ void sortByPosition(_sortVector *v, int n)
    }
 }
 
-// Most-significant-digit radix sort on orderOf(key), a byte at a time from
-// the given shift down, stable: each digit's pass gives every entry its place
-// (in dest, one slot per entry) in range order, then the entries move along
-// the cycles of that permutation in place. Stability keeps copies of one
-// vector in the order the node had them, which is input order; small ranges
-// go by insertion on the full (key, input position) order.
-void radixSort(_sortVector *v, int n, int shift, U32 *dest)
+// Most-significant-digit radix sort on orderOf(key), stable: each digit's
+// pass gives every entry its place (in dest, one slot per entry) in range
+// order, then the entries move along the cycles of that permutation in
+// place. Stability keeps copies of one vector in the order the node had
+// them, which is input order; small ranges go by insertion on the full (key,
+// input position) order. Each pass takes the 11 highest bits in which the
+// range's keys differ, so no pass is spent on bits they share.
+void radixSort(_sortVector *v, int n, U32 *dest)
 {
-   for (;;)
+   if (n < 32)
    {
-      if (n < 48)
-      {
-         insertionSort(v, n);
-         return;
-      }
-      int count[256] = {0};
-      for (int i = 0; i < n; i++)
-         count[(orderOf(v[i].sortKey) >> shift) & 0xFF]++;
-      int single = -1;
-      for (int b = 0; b < 256; b++)
-         if (count[b] == n)
-            single = b;
-      if (single >= 0)
-      {
-         // One digit value throughout: go straight to the next digit.
-         if (shift == 0)
-         {
-            sortByPosition(v, n);
-            return;
-         }
-         shift -= 8;
-         continue;
-      }
-
-      int head[256];
-      int at = 0;
-      for (int b = 0; b < 256; b++)
-      {
-         head[b] = at;
-         at += count[b];
-      }
-      for (int i = 0; i < n; i++)
-         dest[i] = U32(head[(orderOf(v[i].sortKey) >> shift) & 0xFF]++);
-      for (int i = 0; i < n; i++)
-         while (dest[i] != U32(i))
-         {
-            const U32 j = dest[i];
-            _sortVector t = v[j];
-            v[j] = v[i];
-            v[i] = t;
-            dest[i] = dest[j];
-            dest[j] = j;
-         }
-
-      int start = 0;
-      for (int b = 0; b < 256; b++)
-      {
-         const int len = count[b];
-         if (len > 1)
-         {
-            if (shift == 0)
-               sortByPosition(v + start, len);
-            else
-               radixSort(v + start, len, shift - 8, dest);
-         }
-         start += len;
-      }
+      insertionSort(v, n);
       return;
+   }
+   U32 lowest = 0xFFFFFFFFu, highest = 0;
+   for (int i = 0; i < n; i++)
+   {
+      const U32 o = orderOf(v[i].sortKey);
+      lowest  = o < lowest ? o : lowest;
+      highest = o > highest ? o : highest;
+   }
+   if (lowest == highest)
+   {
+      sortByPosition(v, n);
+      return;
+   }
+   const int csm_digitBits = 11, csm_buckets = 1 << csm_digitBits;
+   const int top = 31 - __builtin_clz(lowest ^ highest);
+   const int shift = top >= csm_digitBits - 1 ? top - (csm_digitBits - 1) : 0;
+   const U32 mask = csm_buckets - 1;
+
+   int count[csm_buckets];
+   dMemset(count, 0, sizeof(count));
+   for (int i = 0; i < n; i++)
+      count[(orderOf(v[i].sortKey) >> shift) & mask]++;
+   int head[csm_buckets];
+   int at = 0;
+   for (int b = 0; b < csm_buckets; b++)
+   {
+      head[b] = at;
+      at += count[b];
+   }
+   for (int i = 0; i < n; i++)
+      dest[i] = U32(head[(orderOf(v[i].sortKey) >> shift) & mask]++);
+   for (int i = 0; i < n; i++)
+      while (dest[i] != U32(i))
+      {
+         const U32 j = dest[i];
+         _sortVector t = v[j];
+         v[j] = v[i];
+         v[i] = t;
+         dest[i] = dest[j];
+         dest[j] = j;
+      }
+
+   int start = 0;
+   for (int b = 0; b < csm_buckets; b++)
+   {
+      const int len = count[b];
+      if (len > 1)
+      {
+         if (shift == 0)
+            sortByPosition(v + start, len);   // the whole key decided: equal keys
+         else
+            radixSort(v + start, len, dest);
+      }
+      start += len;
    }
 }
 
@@ -573,7 +573,7 @@ struct Context
 // Sorting coded entries keeps their runs recorded.
 inline void sortEntries(const IndirectAccess &, const Context &ctx, _sortVector *v, int n)
 {
-   radixSort(v, n, 24, ctx.dest);
+   radixSort(v, n, ctx.dest);
 }
 inline void sortEntries(const CodedAccess &a, const Context &ctx, _sortVector *v, int n)
 {
@@ -584,7 +584,7 @@ inline void sortEntries(const CodedAccess &a, const Context &ctx, _sortVector *v
       for (int i = 0; i < n; i += int(runs[i]))
          for (U32 t = 1; t < runs[i]; t++)
             v[i + int(t)].sortKey = v[i].sortKey;
-      radixSort(v, n, 24, runs);
+      radixSort(v, n, runs);
       markRuns(v, n, a.runsOf(v));
    }
 }
