@@ -746,6 +746,33 @@ ConsoleFunction(compile, bool, 2, 2, "compile(fileName)")
    return true;
 }
 
+// The compiled file loaded into a new code block, or null when it cannot be
+// opened, is of another version (when checked) or is damaged: such a file
+// is passed over like a missing one, so the script is compiled again.
+static CodeBlock *loadCompiledFile(const char *compiledName, StringTableEntry scriptFileName, bool checkVersion)
+{
+   Stream *stream = ResourceManager->openStream(compiledName);
+   if (!stream)
+      return nullptr;
+   U32 version = 0;
+   bool readVersion = stream->read(&version);
+   if (checkVersion && (!readVersion || version != CodeBlock::FileVersion))
+   {
+      ResourceManager->closeStream(stream);
+      return nullptr;
+   }
+   Con::printf("Loading compiled script %s.", scriptFileName);
+   CodeBlock *block = new CodeBlock;
+   bool loaded = block->read(scriptFileName, *stream);
+   ResourceManager->closeStream(stream);
+   if (!loaded)
+   {
+      delete block;
+      return nullptr;
+   }
+   return block;
+}
+
 // Journal records of a script load: the name, a byte saying whether the
 // script was read, then its size and bytes.
 static void journalWriteString(const char *text)
@@ -846,7 +873,7 @@ ConsoleFunction(exec, bool, 2, 4, "exec(fileName [, nocalls [,journalScript]])")
       }
    }
 
-   Stream *compiledStream = nullptr;
+   CodeBlock *compiledBlock = nullptr;
    if (compiled && ResourceManager)
    {
       ResourceObject *compiledRecord = ResourceManager->find(compiledName);
@@ -857,25 +884,14 @@ ConsoleFunction(exec, bool, 2, 4, "exec(fileName [, nocalls [,journalScript]])")
       if (scriptRecord)
          scriptRecord->getFileTimes(nullptr, &scriptTime);
       if (compiledRecord && (!scriptRecord || Platform::compareFileTimes(compiledTime, scriptTime) >= 0))
-      {
-         compiledStream = ResourceManager->openStream(compiledName);
-         if (compiledStream)
-         {
-            U32 version = 0;
-            if (!compiledStream->read(&version) || version != CodeBlock::FileVersion)
-            {
-               ResourceManager->closeStream(compiledStream);
-               compiledStream = nullptr;
-            }
-         }
-      }
+         compiledBlock = loadCompiledFile(compiledName, scriptFileName, true);
    }
 
    if (recording)
       journalWriteString(scriptFileName);
 
    char *script = nullptr;
-   if (scriptRecord && !compiledStream)
+   if (scriptRecord && !compiledBlock)
    {
       U32 size = 0;
       script = readScriptText(scriptFileName, &size);
@@ -903,14 +919,7 @@ ConsoleFunction(exec, bool, 2, 4, "exec(fileName [, nocalls [,journalScript]])")
          // Only a file this compilation wrote may run; an older one from
          // before a failed compilation is stale.
          if (written)
-         {
-            compiledStream = ResourceManager->openStream(compiledName);
-            if (compiledStream)
-            {
-               U32 version = 0;
-               compiledStream->read(&version);
-            }
-         }
+            compiledBlock = loadCompiledFile(compiledName, scriptFileName, false);
       }
    }
    else if (recording)
@@ -919,7 +928,7 @@ ConsoleFunction(exec, bool, 2, 4, "exec(fileName [, nocalls [,journalScript]])")
       Game->journalWrite(1, &present);
    }
 
-   if (scriptRecord && !compiledStream && script)
+   if (scriptRecord && !compiledBlock && script)
    {
       Con::printf("Executing %s.", scriptFileName);
       CodeBlock *block = new CodeBlock;
@@ -927,18 +936,9 @@ ConsoleFunction(exec, bool, 2, 4, "exec(fileName [, nocalls [,journalScript]])")
    }
    dFree(script);
 
-   if (compiledStream)
+   if (compiledBlock)
    {
-      Con::printf("Loading compiled script %s.", scriptFileName);
-      CodeBlock *block = new CodeBlock;
-      bool loaded = block->read(scriptFileName, *compiledStream);
-      ResourceManager->closeStream(compiledStream);
-      if (!loaded)
-      {
-         delete block;
-         return false;
-      }
-      block->exec(0, scriptFileName, nullptr, 0, nullptr, noCalls, restricted);
+      compiledBlock->exec(0, scriptFileName, nullptr, 0, nullptr, noCalls, restricted);
       return true;
    }
 

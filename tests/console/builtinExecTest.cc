@@ -115,6 +115,20 @@ TEST_F(ExecTest, ACompiledFileOfAnotherVersionIsIgnored)
    EXPECT_EQ(eval("return $v;"), "source");
 }
 
+// A damaged compiled file of the right version is passed over like one of
+// another version: the script is compiled again and run.
+TEST_F(ExecTest, ADamagedCompiledFileIsCompiledAgain)
+{
+   write("d.cs", "$v = \"rebuilt\";");
+   setTime("d.cs", 0);
+   write("d.cs.dso", std::string("\x54\0\0\0\xff\xff\xff\x7f", 8));
+   setTime("d.cs.dso", 10);
+   Capture cap;
+   EXPECT_EQ(eval("return exec(\"d.cs\");"), "1");
+   EXPECT_TRUE(cap.contains("Compiling d.cs...")) << cap.all();
+   EXPECT_EQ(eval("return $v;"), "rebuilt");
+}
+
 TEST_F(ExecTest, AFailedCompilationNeverRunsTheOlderCompiledFile)
 {
    write("b.cs", "$v = \"old\";");
