@@ -125,7 +125,8 @@ class TexLoadTest : public TexManagerTest
       TexManagerTest::TearDown();
       ResManager::destroy();
       FrameAllocator::destroy();
-      std::remove((dir + "/brick.png").c_str());
+      for (const char *f : {"brick.png", "brick.jpg", "flag.gif"})
+         std::remove((dir + "/" + f).c_str());
       rmdir(dir.c_str());
    }
    void addPng(const char *name, U32 w, U32 h)
@@ -166,6 +167,46 @@ TEST_F(TexLoadTest, SharedByNameKindAndClamp)
    EXPECT_EQ(TextureManager::loadTexture(nullptr, BitmapTexture, false), nullptr);
    EXPECT_EQ(TextureManager::loadTexture(std::string(600, 'x').c_str(), BitmapTexture, false), nullptr);
    EXPECT_EQ(textureCount(), 3u);
+}
+
+// Stand-in loaders that ignore the bytes: one marks which suffix was found,
+// the other hands back a paletted image.
+static ResourceInstance *constructMarkedBitmap(Stream &)
+{
+   return new GBitmap(3, 3);
+}
+
+static ResourceInstance *constructPalettedBitmap(Stream &)
+{
+   GBitmap *b = new GBitmap(2, 1, false, GBitmap::Palettized);
+   b->pBits[0] = 0;
+   b->pBits[1] = 1;
+   GPalette *pal = new GPalette;
+   pal->getColor(1).set(9, 8, 7);
+   b->setPalette(pal);
+   return b;
+}
+
+TEST_F(TexLoadTest, SuffixOrderAndPalettedConversion)
+{
+   gDGLRender = false;
+   addPng("brick.png", 8, 4);
+   addPng("brick.jpg", 8, 4);
+   ResourceManager->registerExtension(".jpg", constructMarkedBitmap);
+   TextureObject *t = TextureManager::loadTexture("brick", BitmapKeepTexture, false);
+   ASSERT_NE(t, nullptr);
+   EXPECT_EQ(t->bitmapWidth, 3u);   // ".jpg" is tried before ".png"
+
+   ResourceManager->registerExtension(".gif", constructPalettedBitmap);
+   addPng("flag.gif", 2, 1);
+   TextureObject *p = TextureManager::loadTexture("flag", BitmapKeepTexture, false);
+   ASSERT_NE(p, nullptr);
+   ASSERT_NE(p->bitmap, nullptr);
+   if (!DGLCaps::palettedTextureAvailable())
+   {
+      EXPECT_EQ(p->bitmap->internalFormat, GBitmap::RGB);
+      EXPECT_EQ(p->bitmap->pBits[3], 9);
+   }
 }
 
 TEST_F(TexManagerTest, AnonymousTexturesAreNeverShared)
@@ -241,6 +282,8 @@ TEST_F(TexManagerTest, UnbalancedHoldIsFatal)
 {
    gDGLRender = false;
    TextureObject *obj = TextureManager::registerTexture("mesh", makeBitmap(4, 4), MeshTexture, false);
+   // The software renderer may have started threads; the child starts afresh.
+   GTEST_FLAG_SET(death_test_style, "threadsafe");
    EXPECT_EXIT(
       {
          PlatformAssert::create();
