@@ -123,53 +123,76 @@ void mapPixelsPlain(const GBitmap &in, GBitmap *out, int numColors, DistanceFn d
          }
 }
 
-/// The palette's entries ordered along one channel, for a nearest-colour
-/// search that stops as soon as that channel alone is farther than the best
-/// entry found. Distances are exact integers, so comparing them as integers
+/// Nearest-colour search over a grid of 4096 cells (16 steps per channel for
+/// RGB, 8 for RGBA): each cell
+/// keeps the entries that can be nearest to some colour inside it, so a
+/// pixel is compared with a few entries instead of all of them. The best
+/// distance for any colour in a cell is at most the smallest, over the
+/// entries, of the entry's largest distance to the cell; an entry whose
+/// smallest distance to the cell exceeds that bound is never nearest nor
+/// tied there. Distances are exact integers, so comparing them as integers
 /// decides exactly as comparing the floats of calcDistRGB/calcDistRGBA does.
 struct NearestSearch
 {
-   int channels;
-   int numColors;
-   int axis;                         ///< the channel the entries are ordered by
-   int colour[csm_paletteSize][4];   ///< entry channels, by palette index
-   int axisValue[csm_paletteSize];   ///< axis channel of the ordered entries
-   U8  axisIndex[csm_paletteSize];   ///< their palette indices
+   static const int csm_maxCells = 4096;
 
-   NearestSearch(const GPalette &palette, int in_numColors, int in_channels)
+   int  channels;
+   int  cellShift;                    ///< a cell spans 1 << cellShift channel values
+   int  steps;                        ///< cells per channel
+   int  colour[csm_paletteSize][4];   ///< entry channels, by palette index
+   U32  cellStart[csm_maxCells + 1];  ///< each cell's candidates in candidates
+   U8  *candidates;                   ///< candidate indices, ascending within a cell
+
+   NearestSearch(const GPalette &palette, int numColors, int in_channels)
    {
       channels  = in_channels;
-      numColors = in_numColors;
-      int lo[4] = {255, 255, 255, 255}, hi[4] = {0, 0, 0, 0};
+      cellShift = channels == 3 ? 4 : 5;
+      steps     = 256 >> cellShift;
       for (int i = 0; i < numColors; i++)
       {
          const ColorI &c = palette.getColor(U32(i));
-         const int v[4] = {c.red, c.green, c.blue, c.alpha};
-         for (int k = 0; k < 4; k++)
-         {
-            colour[i][k] = v[k];
-            lo[k] = v[k] < lo[k] ? v[k] : lo[k];
-            hi[k] = v[k] > hi[k] ? v[k] : hi[k];
-         }
+         colour[i][0] = c.red, colour[i][1] = c.green, colour[i][2] = c.blue, colour[i][3] = c.alpha;
       }
-      // The channel with the widest spread prunes the most.
-      axis = 0;
-      for (int k = 1; k < channels; k++)
-         if (hi[k] - lo[k] > hi[axis] - lo[axis])
-            axis = k;
-      // Counting sort by the axis channel.
-      int count[257] = {0};
-      for (int i = 0; i < numColors; i++)
-         count[colour[i][axis] + 1]++;
-      for (int b = 0; b < 256; b++)
-         count[b + 1] += count[b];
-      for (int i = 0; i < numColors; i++)
+      int cells = 1;
+      for (int k = 0; k < channels; k++)
+         cells *= steps;
+      candidates = static_cast<U8 *>(dMalloc(dsize_t(cells) * numColors));
+      U32 used = 0;
+      for (int cell = 0; cell < cells; cell++)
       {
-         const int at = count[colour[i][axis]]++;
-         axisValue[at] = colour[i][axis];
-         axisIndex[at] = U8(i);
+         int lo[4], hi[4];
+         for (int k = 0, rest = cell; k < channels; k++, rest /= steps)
+         {
+            lo[k] = (rest % steps) << cellShift;
+            hi[k] = lo[k] + (1 << cellShift) - 1;
+         }
+         int nearDist[csm_paletteSize];
+         int bound = 0x7FFFFFFF;
+         for (int i = 0; i < numColors; i++)
+         {
+            int nearSum = 0, farSum = 0;
+            for (int k = 0; k < channels; k++)
+            {
+               const int v = colour[i][k];
+               const int below = lo[k] - v, above = v - hi[k];
+               const int gap = below > 0 ? below : (above > 0 ? above : 0);
+               nearSum += gap * gap;
+               const int toLo = v - lo[k], toHi = v - hi[k];
+               farSum += toLo * toLo > toHi * toHi ? toLo * toLo : toHi * toHi;
+            }
+            nearDist[i] = nearSum;
+            bound = farSum < bound ? farSum : bound;
+         }
+         cellStart[cell] = used;
+         for (int i = 0; i < numColors; i++)
+            if (nearDist[i] <= bound)
+               candidates[used++] = U8(i);
       }
+      cellStart[cells] = used;
    }
+   ~NearestSearch() { dFree(candidates); }
+   NearestSearch(const NearestSearch &) = delete;
+   NearestSearch &operator=(const NearestSearch &) = delete;
 
    int distance(const U8 *pixel, int index) const
    {
@@ -182,40 +205,19 @@ struct NearestSearch
       return sum;
    }
 
-   // Nearest entry, lowest index among equals. guess is any entry; entries
-   // whose axis distance alone exceeds the best distance cannot be nearer or
-   // equal, and the ordered walk outwards meets them only at its ends.
-   int nearest(const U8 *pixel, int guess) const
+   // Nearest entry, lowest index among equals.
+   int nearest(const U8 *pixel) const
    {
-      int bestIndex = guess, best = distance(pixel, guess);
-      const int p = pixel[axis];
-      // First ordered entry whose axis value is not below the pixel's.
-      int loPos = 0, hiPos = numColors;
-      while (loPos < hiPos)
+      int cell = 0;
+      for (int k = channels - 1; k >= 0; k--)
+         cell = cell * steps + (pixel[k] >> cellShift);
+      const U8 *c = candidates + cellStart[cell], *end = candidates + cellStart[cell + 1];
+      int bestIndex = *c, best = distance(pixel, *c);
+      for (++c; c < end; ++c)
       {
-         const int mid = (loPos + hiPos) / 2;
-         if (axisValue[mid] < p)
-            loPos = mid + 1;
-         else
-            hiPos = mid;
-      }
-      for (int at = loPos; at < numColors; at++)
-      {
-         const int gap = axisValue[at] - p;
-         if (gap * gap > best)
-            break;
-         const int index = axisIndex[at], d = distance(pixel, index);
-         if (d < best || (d == best && index < bestIndex))
-            best = d, bestIndex = index;
-      }
-      for (int at = loPos - 1; at >= 0; at--)
-      {
-         const int gap = p - axisValue[at];
-         if (gap * gap > best)
-            break;
-         const int index = axisIndex[at], d = distance(pixel, index);
-         if (d < best || (d == best && index < bestIndex))
-            best = d, bestIndex = index;
+         const int d = distance(pixel, *c);
+         if (d < best)
+            best = d, bestIndex = *c;
       }
       return bestIndex;
    }
@@ -229,7 +231,10 @@ struct NearestSearch
 void mapPixelsToPalette(const GBitmap &in, GBitmap *out, int numColors)
 {
    const int channels = int(in.bytesPerPixel);
-   NearestSearch search(*out->pPalette, numColors, channels);
+   // Entry 0 is always a candidate, as in the plain mapping, even with no colours.
+   if (numColors < 1)
+      numColors = 1;
+   NearestSearch *search = new ("bitmapQuantizer", __LINE__) NearestSearch(*out->pPalette, numColors, channels);
    for (U32 level = 0; level < in.numMipLevels; level++)
    {
       const U32 w = in.levelWidth(level), h = in.levelHeight(level);
@@ -247,13 +252,14 @@ void mapPixelsToPalette(const GBitmap &in, GBitmap *out, int numColors)
             if (!last || pixel[0] != last[0] || pixel[1] != last[1] || pixel[2] != last[2] ||
                 (channels == 4 && pixel[3] != last[3]))
             {
-               answer = search.nearest(pixel, answer);
+               answer = search->nearest(pixel);
                last = pixel;
             }
             outRow[x] = U8(answer);
          }
       }
    }
+   delete search;
 }
 
 void mapPixelsToPalettePlain(const GBitmap &in, GBitmap *out, int numColors)
