@@ -33,6 +33,8 @@ class LinkConnection : public NetConnection
 
    void sendPacket(BitStream *stream) override
    {
+      if (isPlayingBack())
+         return Parent::sendPacket(stream);   // which sends nothing
       // The packet buffer is reused for the next packet, so the bytes are copied.
       outbox.emplace_back(stream->getBuffer(), stream->getBuffer() + stream->getPosition());
    }
