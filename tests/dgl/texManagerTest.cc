@@ -21,6 +21,7 @@
 #include "core/frameAllocator.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
+#include "platform/platform.h"
 #include "platform/platformAssert.h"
 
 namespace
@@ -475,6 +476,31 @@ TEST_F(TexManagerTest, PaddedChainKeepsItsLevels)
    EXPECT_EQ(texParam(0x813D /* GL_TEXTURE_MAX_LEVEL */), GLint(levels - 1));
 }
 
+// Zero-border textures get a zero frame on their lower levels; detail
+// textures get a chain with no frame.
+TEST_F(TexManagerTest, ChainBordersByKind)
+{
+   REQUIRE_GL_CONTEXT();
+   struct Case
+   {
+      TextureHandleType type;
+      bool framed;
+   } cases[] = {{ZeroBorderTexture, true}, {DetailTexture, false}};
+   for (const Case &c : cases)
+   {
+      SCOPED_TRACE(testing::Message() << "kind " << c.type);
+      GBitmap *b = new GBitmap(8, 8, false, GBitmap::RGBA);
+      dMemset(b->pBits, 200, b->byteSize);
+      TextureHandle h(nullptr, b, c.type);
+      glBindTexture(GL_TEXTURE_2D, h.getGLName());
+      EXPECT_EQ(definedLevels(), 4u);
+      std::vector<U8> level1(4 * 4 * 4, 0);
+      glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, level1.data());
+      EXPECT_EQ(level1[0], c.framed ? 0 : 200);                     // corner
+      EXPECT_EQ(level1[(1 * 4 + 1) * 4], 200);                      // inside
+   }
+}
+
 // Every bitmap format uploads cleanly, and rows narrower than four bytes
 // come through exactly.
 TEST_F(TexManagerTest, EveryFormatUploads)
@@ -540,6 +566,13 @@ TEST_F(TexManagerTest, CompressedAndSixteenBitFormats)
       glBindTexture(GL_TEXTURE_2D, single.getGLName());
       EXPECT_EQ(levelParam(0, GL_TEXTURE_COMPRESSED_ARB), 0);
       sgAllowTexCompression = false;
+
+      // The hint reaches the context as well as the setting.
+      call({"setOpenGLTextureCompressionHint", "GL_NICEST"});
+      GLint hint = 0;
+      glGetIntegerv(0x84EF, &hint);
+      EXPECT_EQ(hint, GL_NICEST);
+      call({"setOpenGLTextureCompressionHint", "GL_DONT_CARE"});
    }
 
    sgForce16BitTexture = true;
