@@ -160,7 +160,8 @@ void LightManager::installGLLights()
    initGL();
    mGLLightsInstalled = true;
 
-   dQsort(mLights.address(), mLights.size(), sizeof(LightInfo *), compareLights);
+   if (mLights.size() > 1)
+      dQsort(mLights.address(), mLights.size(), sizeof(LightInfo *), compareLights);
    for (U32 i = 0; i < mLights.size() && mGLLightCount < mMaxGLLights; i++)
    {
       if (mLights[i]->mScore == 0)
