@@ -709,6 +709,9 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          case AddObject:
          {
             bool placeAtRoot = code[ip++] != 0;
+            // Registering runs the object's callbacks, which may delete the
+            // selected object; field code after this selects again.
+            curObject = nullptr;
             if (!currentNewObject)
             {
                ip = failJump;
@@ -1190,6 +1193,9 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             STR.getArgcArgv(fnName, &callArgc, &callArgv);
             if (sgAbort != None)
                goto endRun;
+            // The call may delete the selected object; compiled code selects
+            // again after every call, so nothing is lost by forgetting it.
+            curObject = nullptr;
 
             Namespace::Entry *entry = nullptr;
             SimObject *thisObj = nullptr;

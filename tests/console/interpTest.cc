@@ -8,10 +8,13 @@
 #include <string>
 
 #include "consoleTestEnv.h"
+#include "console/codeBlock.h"
 #include "console/compiledEval.h"
+#include "console/compiler.h"
 #include "console/console.h"
 #include "console/consoleInternal.h"
 #include "console/simBase.h"
+#include "core/stringTable.h"
 
 using ConsoleTest::Capture;
 
@@ -301,4 +304,32 @@ TEST_F(InterpTest, ClassNativesRunOnlyOnALiveObjectOfTheirClass)
    Capture cap;
    EXPECT_EQ(eval("return GroupOne.countInside();"), "1");
    EXPECT_TRUE(cap.messages().empty()) << cap.all();
+}
+
+// A compiled file is outside input: code that reads a field through the
+// object selected before a call (which deleted it) finds no object, as code
+// from the compiler, which always selects again, would.
+TEST_F(InterpTest, ACallForgetsTheSelectedObject)
+{
+   const char *text =
+      "function staleField() { %a = $staleObj.y; $staleObj.delete(); %b = $staleObj.x; return \"[\" @ %b @ \"]\"; }";
+   U8 *image = nullptr;
+   U32 size = 0;
+   ASSERT_TRUE(CodeBlock::compileToImage(StringTable->insert("stale.cs"), text, false, image, size));
+   // The second field read selects its object again; that selection is
+   // turned into an instruction that does nothing.
+   const U8 pattern[] = { U8(Compiler::LoadVariableString), U8(Compiler::SelectObject), U8(Compiler::SelectField) };
+   S64 last = -1;
+   for (U32 i = 0; i + sizeof(pattern) <= size; i++)
+      if (!memcmp(image + i, pattern, sizeof(pattern)))
+         last = i;
+   ASSERT_GE(last, 0);
+   image[last + 1] = U8(Compiler::StringToNone);
+
+   CodeBlock *block = new CodeBlock;
+   ASSERT_TRUE(block->readImage(StringTable->insert("stale.cs"), image + 4, size - 4));
+   dFree(image);
+   block->exec(0, "stale.cs", nullptr, 0, nullptr, false, false);
+   eval("$staleObj = new SimObject() { x = 5; y = 6; };");
+   EXPECT_EQ(eval("return staleField();"), "[]");
 }
