@@ -1,0 +1,35 @@
+//-----------------------------------------------------------------------------
+// Shared set-up of the connection fuzz targets: the console, the sim manager
+// and the net string table once per process, and a connection that keeps
+// what it would send to itself.
+//-----------------------------------------------------------------------------
+#ifndef _EF_FUZZ_NETFUZZSUPPORT_H_
+#define _EF_FUZZ_NETFUZZSUPPORT_H_
+
+#include "console/console.h"
+#include "console/simBase.h"
+#include "core/stringTable.h"
+#include "sim/netConnection.h"
+#include "sim/netStringTable.h"
+
+inline void netFuzzInit()
+{
+   static bool up = false;
+   if (up)
+      return;
+   up = true;
+   _StringTable::create();
+   Con::init();
+   Sim::startManager();
+   NetStringTable::create();
+}
+
+/// A connection that receives ghosts and events and sends nothing anywhere.
+class FuzzConnection : public NetConnection
+{
+ public:
+   FuzzConnection() : NetConnection(false, true, true) { mConnectSequence = 1; }
+   void sendPacket(BitStream *) override {}
+};
+
+#endif // _EF_FUZZ_NETFUZZSUPPORT_H_
