@@ -135,5 +135,9 @@ S32 dSscanf(const char *s, const char *format, ...)
 
 void dQsort(void *base, dsize_t count, dsize_t elementSize, S32 (*compare)(const void *, const void *))
 {
+   // An empty array may have no storage at all; the C library wants a valid
+   // pointer even when there is nothing to sort.
+   if (count < 2)
+      return;
    qsort(base, count, elementSize, compare);
 }

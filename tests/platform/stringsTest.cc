@@ -86,3 +86,17 @@ TEST(Strings, StrdupCopiesIntoTheHeap)
    EXPECT_STREQ(copy, src);
    dFree(copy);
 }
+
+static S32 compareInts(const void *a, const void *b)
+{
+   return *static_cast<const S32 *>(a) - *static_cast<const S32 *>(b);
+}
+
+TEST(Strings, QsortOfAnEmptyArrayNeedsNoStorage)
+{
+   dQsort(nullptr, 0, sizeof(S32), compareInts);   // the sanitizers reject a null base passed on
+   S32 values[] = {3, 1, 2};
+   dQsort(values, 3, sizeof(S32), compareInts);
+   EXPECT_EQ(values[0], 1);
+   EXPECT_EQ(values[2], 3);
+}
