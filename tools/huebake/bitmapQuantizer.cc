@@ -139,13 +139,15 @@ struct NearestSearch
    int  channels;
    int  cellShift;                    ///< a cell spans 1 << cellShift channel values
    int  steps;                        ///< cells per channel
+   int  numColors;
    int  colour[csm_paletteSize][4];   ///< entry channels, by palette index
-   U32  cellStart[csm_maxCells + 1];  ///< each cell's candidates in candidates
-   U8  *candidates;                   ///< candidate indices, ascending within a cell
+   S16  cellCount[csm_maxCells];      ///< each cell's number of candidates; -1 until first needed
+   U8  *candidates;                   ///< numColors slots per cell, indices ascending
 
-   NearestSearch(const GPalette &palette, int numColors, int in_channels)
+   NearestSearch(const GPalette &palette, int in_numColors, int in_channels)
    {
       channels  = in_channels;
+      numColors = in_numColors;
       cellShift = channels == 3 ? 4 : 5;
       steps     = 256 >> cellShift;
       for (int i = 0; i < numColors; i++)
@@ -156,43 +158,48 @@ struct NearestSearch
       int cells = 1;
       for (int k = 0; k < channels; k++)
          cells *= steps;
-      candidates = static_cast<U8 *>(dMalloc(dsize_t(cells) * numColors));
-      U32 used = 0;
       for (int cell = 0; cell < cells; cell++)
-      {
-         int lo[4], hi[4];
-         for (int k = 0, rest = cell; k < channels; k++, rest /= steps)
-         {
-            lo[k] = (rest % steps) << cellShift;
-            hi[k] = lo[k] + (1 << cellShift) - 1;
-         }
-         int nearDist[csm_paletteSize];
-         int bound = 0x7FFFFFFF;
-         for (int i = 0; i < numColors; i++)
-         {
-            int nearSum = 0, farSum = 0;
-            for (int k = 0; k < channels; k++)
-            {
-               const int v = colour[i][k];
-               const int below = lo[k] - v, above = v - hi[k];
-               const int gap = below > 0 ? below : (above > 0 ? above : 0);
-               nearSum += gap * gap;
-               const int toLo = v - lo[k], toHi = v - hi[k];
-               farSum += toLo * toLo > toHi * toHi ? toLo * toLo : toHi * toHi;
-            }
-            nearDist[i] = nearSum;
-            bound = farSum < bound ? farSum : bound;
-         }
-         cellStart[cell] = used;
-         for (int i = 0; i < numColors; i++)
-            if (nearDist[i] <= bound)
-               candidates[used++] = U8(i);
-      }
-      cellStart[cells] = used;
+         cellCount[cell] = -1;
+      candidates = static_cast<U8 *>(dMalloc(dsize_t(cells) * numColors));
    }
    ~NearestSearch() { dFree(candidates); }
    NearestSearch(const NearestSearch &) = delete;
    NearestSearch &operator=(const NearestSearch &) = delete;
+
+   // A cell's candidates, found the first time a pixel falls into it (a
+   // flat image touches few cells).
+   void buildCell(int cell)
+   {
+      int lo[4], hi[4];
+      for (int k = 0, rest = cell; k < channels; k++, rest /= steps)
+      {
+         lo[k] = (rest % steps) << cellShift;
+         hi[k] = lo[k] + (1 << cellShift) - 1;
+      }
+      int nearDist[csm_paletteSize];
+      int bound = 0x7FFFFFFF;
+      for (int i = 0; i < numColors; i++)
+      {
+         int nearSum = 0, farSum = 0;
+         for (int k = 0; k < channels; k++)
+         {
+            const int v = colour[i][k];
+            const int below = lo[k] - v, above = v - hi[k];
+            const int gap = below > 0 ? below : (above > 0 ? above : 0);
+            nearSum += gap * gap;
+            const int toLo = v - lo[k], toHi = v - hi[k];
+            farSum += toLo * toLo > toHi * toHi ? toLo * toLo : toHi * toHi;
+         }
+         nearDist[i] = nearSum;
+         bound = farSum < bound ? farSum : bound;
+      }
+      U8 *slots = candidates + dsize_t(cell) * numColors;
+      int used = 0;
+      for (int i = 0; i < numColors; i++)
+         if (nearDist[i] <= bound)
+            slots[used++] = U8(i);
+      cellCount[cell] = S16(used);
+   }
 
    int distance(const U8 *pixel, int index) const
    {
@@ -206,12 +213,14 @@ struct NearestSearch
    }
 
    // Nearest entry, lowest index among equals.
-   int nearest(const U8 *pixel) const
+   int nearest(const U8 *pixel)
    {
       int cell = 0;
       for (int k = channels - 1; k >= 0; k--)
          cell = cell * steps + (pixel[k] >> cellShift);
-      const U8 *c = candidates + cellStart[cell], *end = candidates + cellStart[cell + 1];
+      if (cellCount[cell] < 0)
+         buildCell(cell);
+      const U8 *c = candidates + dsize_t(cell) * numColors, *end = c + cellCount[cell];
       int bestIndex = *c, best = distance(pixel, *c);
       for (++c; c < end; ++c)
       {
