@@ -82,6 +82,7 @@ namespace Input
    bool           isActive();                   // devices are being read
    bool           isManagerEnabled();           // a device manager exists and is enabled
    DInputManager *getManager();                 // the device manager, or null
+   void           process();                    // post the events of buffered device data (each loop pass)
 
    U16  getAscii(U16 keyCode, KEY_STATE state); // character a key produces in a state, 0 for none
    bool isDeadChar(U16 keyCode, KEY_STATE state); // the key is a dead key in that state

@@ -118,6 +118,12 @@ bool Input::isActive() { return sgActive; }
 bool Input::isManagerEnabled() { return sgManager && sgManager->isEnabled(); }
 DInputManager *Input::getManager() { return sgManager; }
 
+void Input::process()
+{
+   if (sgActive && sgManager)
+      sgManager->process();
+}
+
 //-----------------------------------------------------------------------------
 // Key and modifier state
 //-----------------------------------------------------------------------------

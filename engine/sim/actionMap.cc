@@ -194,7 +194,7 @@ bool ActionMap::onAdd()
 bool ActionMap::getDeviceTypeAndInstance(const char *name, U32 &type, U32 &inst)
 {
    const char *rest;
-   if (!dStricmp(name, "keyboard"))
+   if (!dStrnicmp(name, "keyboard", 8))
    {
       type = KeyboardDeviceType;
       inst = 0;

@@ -121,7 +121,7 @@ class InputTest : public ::testing::Test
    {
       DInputDevice *kb = keyboard();
       kb->queueData(U32(kb->findObject(SI_KEY, keyCode)), down ? 0x80 : 0);
-      mgr->process();
+      Input::process();
    }
 
    std::string log()

@@ -117,7 +117,7 @@ TEST_F(ActionMapTest, KeyTextsParse)
 
    struct Dev { const char *name; bool ok; U32 type, inst; };
    const Dev devs[] = {
-      {"keyboard", true, 2, 0}, {"KEYBOARD", true, 2, 0}, {"mouse", true, 1, 0}, {"Mouse3", true, 1, 3},
+      {"keyboard", true, 2, 0}, {"KEYBOARD", true, 2, 0}, {"keyboard2", true, 2, 0}, {"mouse", true, 1, 0}, {"Mouse3", true, 1, 3},
       {"joystick1", true, 3, 1}, {"joystick-4", true, 3, 0}, {"gamepad", false, 0, 0},
    };
    for (const Dev &v : devs)
