@@ -113,17 +113,36 @@ namespace
       Platform::dumpPath(".", addLooseFile, nullptr, false);
    }
 
+   // One whole line of standard input, however long, without its line end;
+   // false at the end of input.
+   bool readLine(Vector<char> &line)
+   {
+      line.clear();
+      char chunk[4096];
+      while (fgets(chunk, sizeof(chunk), stdin))
+      {
+         dsize_t n = dStrlen(chunk);
+         for (dsize_t i = 0; i < n; i++)
+            line.push_back(chunk[i]);
+         if (n && chunk[n - 1] == '\n')
+            break;
+      }
+      if (!line.size())
+         return false;
+      while (line.size() && (line.last() == '\n' || line.last() == '\r'))
+         line.pop_back();
+      line.push_back(0);
+      return true;
+   }
+
    // Runs lines from standard input until it ends or a line asks to quit.
    void runTypedLines(S32 *status)
    {
-      char line[4096];
-      while (fgets(line, sizeof(line), stdin))
+      Vector<char> line;
+      while (readLine(line))
       {
-         dsize_t n = dStrlen(line);
-         while (n && (line[n - 1] == '\n' || line[n - 1] == '\r'))
-            line[--n] = 0;
-         if (n)
-            Con::evaluate(line, false, nullptr);
+         if (line[0])
+            Con::evaluate(line.address(), false, nullptr);
          runDueEvents();
          if (quitRequested(status))
             return;
