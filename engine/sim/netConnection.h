@@ -223,6 +223,10 @@ class NetConnection : public ConnectionProtocol, public SimGroup
    U32  translateRemoteString(U32 netId) const { return netId < StringTableSize ? mStringXLTable[netId] : 0; }
    bool isStringSent(U32 stringId) const;
    void setStringSent(U32 stringId);
+   /// Makes sure the peer knows local string `stringId`: the first time, a
+   /// NetStringEvent goes out and the id is marked sent. False for an id
+   /// not in use or when this end does not send events.
+   bool checkString(U32 stringId);
 
    //--- demos ---------------------------------------------------------------------------
    void recordBlock(U32 time, U32 type, U32 size, void *data);

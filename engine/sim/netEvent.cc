@@ -324,6 +324,8 @@ void NetConnection::eventWriteStartBlock(ResizeBitStream *stream)
 bool NetConnection::eventReadStartBlock(BitStream *stream)
 {
    stream->read(&mNextRecvEventSeq);
+   if (mNextRecvEventSeq < 0 || mNextRecvEventSeq > S32_MAX - 256)
+      return false;
    NetEvent **tail = &mWaitSeqEvents;
    while (*tail)
       tail = &(*tail)->mNextEvent;
@@ -338,6 +340,9 @@ bool NetConnection::eventReadStartBlock(BitStream *stream)
       }
       ev->mSourceId = S32(getId());
       ev->unpack(this, stream);
+      // The block keeps no sequence numbers. The first number missing is the
+      // one expected next, so the waiting events are numbered on from there.
+      ev->mSeqCount = mNextRecvEventSeq + S32(count);
       ev->mNextEvent = nullptr;
       *tail = ev;
       tail = &ev->mNextEvent;

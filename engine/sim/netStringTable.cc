@@ -3,6 +3,7 @@
 //-----------------------------------------------------------------------------
 #include "sim/netStringTable.h"
 #include "sim/netConnection.h"
+#include "sim/netEvent.h"
 #include "core/dataChunker.h"
 #include "core/stringTable.h"
 #include "platform/platform.h"
@@ -156,4 +157,16 @@ void NetConnection::setStringSent(U32 stringId)
 {
    if (stringId < StringTableSize)
       mStringSentBitArray[stringId >> 3] |= U8(1u << (stringId & 7));
+}
+
+bool NetConnection::checkString(U32 stringId)
+{
+   if (!gNetStringTable || !gNetStringTable->lookupString(stringId))
+      return false;
+   if (isStringSent(stringId))
+      return true;
+   if (!postNetEvent(new NetStringEvent(stringId)))
+      return false;
+   setStringSent(stringId);
+   return true;
 }

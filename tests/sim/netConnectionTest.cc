@@ -279,6 +279,21 @@ TEST_F(NetTest, SendingDuringPlaybackAndJournalPlay)
    EXPECT_EQ(Net::sendto(&to, bytes, 3), Net::NoError);
    usleep(20000);
    EXPECT_EQ(recv(raw, got, sizeof(got), MSG_DONTWAIT), 3);
+   // Through the socket a packet leaves as exactly the bytes written.
+   LinkConnection *udp = new LinkConnection(false, false, false);
+   ASSERT_TRUE(udp->registerObject());
+   udp->setNetAddress(&to);
+   U8 hdr[8];
+   BitStream hs(hdr, sizeof(hdr));
+   udp->buildSendPacketHeader(&hs, ConnectionProtocol::DataPacket);
+   udp->NetConnection::sendPacket(&hs);
+   EXPECT_EQ(udp->getLastSendResult(), Net::NoError);
+   usleep(20000);
+   U8 wire[16];
+   ASSERT_EQ(recv(raw, wire, sizeof(wire), MSG_DONTWAIT), 4);
+   EXPECT_EQ(std::vector<U8>(wire, wire + 4), (std::vector<U8>{0x05, 0x00, 0x00, 0x00}));
+   udp->deleteObject();
+
    NetAddress ipx = {};
    EXPECT_EQ(Net::sendto(&ipx, bytes, 3), Net::UnknownError);
    Game = saved;

@@ -88,6 +88,47 @@ TEST_F(NetTest, DemoPlaybackRepeatsTheSession)
    remove(path.c_str());
 }
 
+TEST_F(NetTest, DemoStartBlockCarriesWaitingEvents)
+{
+   std::string path = tempPath("waiting.dem");
+   LinkConnection *server, *client;
+   makePair(server, client);
+   server->postNetEvent(new TestNetEvent(70, NetEvent::GuaranteedOrdered));
+   server->sendDataPacket(0);
+   server->outbox.clear();                        // event 0 lost
+   server->postNetEvent(new TestNetEvent(71, NetEvent::GuaranteedOrdered));
+   server->sendDataPacket(0);
+   flush(server, client);                         // event 1 waits for it
+   ASSERT_NE(client->waitList(), nullptr);
+
+   client->startDemoRecord(openFile(path, FileStream::Write), 0);
+   for (U32 i = 0; i < 3; i++)
+   {
+      client->sendDataPacket(i);
+      flush(client, server);
+      server->sendDataPacket(i);
+      flush(server, client);
+   }
+   client->stopDemoRecord();
+   ASSERT_EQ(TestNetEvent::processed.size(), 2u);
+   TestNetEvent::processed.clear();
+
+   LinkConnection *player = new LinkConnection(false, true, true);
+   ASSERT_TRUE(player->registerObject());
+   ASSERT_TRUE(player->startDemoPlayback(openFile(path, FileStream::Read)));
+   // The recorder sent before each packet it received; so does the player.
+   for (U32 i = 0;; i++)
+   {
+      player->sendDataPacket(i);
+      if (!player->processNextDemoBlock())
+         break;
+   }
+   ASSERT_EQ(TestNetEvent::processed.size(), 2u);
+   EXPECT_EQ(TestNetEvent::processed[0].value, 70u);
+   EXPECT_EQ(TestNetEvent::processed[1].value, 71u);
+   remove(path.c_str());
+}
+
 TEST_F(NetTest, DamagedDemosStopWithAnError)
 {
    // A sound start block from a fresh connection, then damage in several places.

@@ -253,3 +253,20 @@ TEST_F(NetTest, FullStringTableRefusesInsteadOfReusingIdZero)
    table.removeString(last);
    EXPECT_EQ(table.addString("one too many"), last);
 }
+
+TEST_F(NetTest, TaggedStringsAreSentOncePerPeer)
+{
+   LinkConnection *server, *client;
+   makePair(server, client);
+   U32 id = GameAddTaggedString("once only");
+   EXPECT_TRUE(server->checkString(id));
+   EXPECT_TRUE(server->checkString(id));
+   EXPECT_FALSE(server->checkString(4000));          // not in use
+   exchange(server, client, 0);
+   EXPECT_STREQ(gNetStringTable->lookupString(client->translateRemoteString(id)), "once only");
+   // Only one event went out: the client holds exactly one mapping reference.
+   EXPECT_EQ(gNetStringTable->getRefCount(client->translateRemoteString(id)), 2u);
+   server->clearString(id);
+   EXPECT_FALSE(server->isStringSent(id));
+   gNetStringTable->removeString(id);
+}
