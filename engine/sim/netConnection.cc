@@ -4,6 +4,7 @@
 //-----------------------------------------------------------------------------
 #include "sim/netConnection.h"
 #include "sim/netEvent.h"
+#include "sim/netObject.h"
 #include "sim/netStringTable.h"
 #include "console/consoleTypes.h"
 #include "core/bitStream.h"
@@ -151,6 +152,34 @@ NetConnection::NetConnection(bool ghostFrom, bool ghostTo, bool sendEvents)
    mGhostFrom = ghostFrom;
    mGhostTo = ghostTo;
    mGhosting = false;
+   mScoping = false;
+   mGhostingSequence = 0;
+   mGhostZeroUpdateIndex = mGhostFreeIndex = 0;
+   mGhostArray = nullptr;
+   mGhostRefs = nullptr;
+   mGhostLookupTable = nullptr;
+   mLocalGhosts = nullptr;
+   if (ghostFrom)
+   {
+      mGhostArray = new GhostInfo *[MaxGhostCount];
+      mGhostRefs = new GhostInfo[MaxGhostCount];
+      mGhostLookupTable = new GhostInfo *[MaxGhostCount];
+      for (U32 i = 0; i < MaxGhostCount; i++)
+      {
+         mGhostRefs[i] = GhostInfo();
+         mGhostRefs[i].index = i;
+         mGhostRefs[i].arrayIndex = i;
+         mGhostRefs[i].connection = this;
+         mGhostArray[i] = &mGhostRefs[i];
+         mGhostLookupTable[i] = nullptr;
+      }
+   }
+   if (ghostTo)
+   {
+      mLocalGhosts = new NetObject *[MaxGhostCount];
+      for (U32 i = 0; i < MaxGhostCount; i++)
+         mLocalGhosts[i] = nullptr;
+   }
 
    mDemoWriteStream = mDemoReadStream = nullptr;
    mDemoWriteStartTime = mDemoReadStartTime = mDemoLastWriteTime = mDemoRealStartTime = 0;
@@ -166,6 +195,10 @@ NetConnection::NetConnection(bool ghostFrom, bool ghostTo, bool sendEvents)
 NetConnection::~NetConnection()
 {
    netAddressTableRemove();
+   delete[] mGhostArray;
+   delete[] mGhostRefs;
+   delete[] mGhostLookupTable;
+   delete[] mLocalGhosts;
    delete mDemoWriteStream;
    delete mDemoReadStream;
    // A connection destroyed without being unregistered still owns its records.
@@ -335,10 +368,6 @@ void NetConnection::connectionError(const char *)
 {
 }
 
-void NetConnection::handleGhostMessage(S32, U32, U32)
-{
-}
-
 void NetConnection::setLastError(const char *fmt, ...)
 {
    va_list args;
@@ -426,6 +455,7 @@ bool NetConnection::sendDataPacket(U32 time)
       mMaxRate.changed = false;
       note->maxRateChanged = true;
    }
+   NetObject::collapseDirtyList();
    writePacket(&gPacketStream, note);
 
    // The record joins the queue before the send: an in-process peer may
@@ -484,6 +514,8 @@ void NetConnection::onRemove()
 
    while (mNotifyQueueHead)
       handleNotify(false);
+   if (mGhostFrom)
+      clearGhostInfo();
 
    // Every mapped peer id holds a reference in the process-wide table.
    for (U32 i = 0; i < StringTableSize; i++)

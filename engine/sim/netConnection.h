@@ -19,6 +19,7 @@
 #include "console/simBase.h"
 #include "core/dnet.h"
 #include "math/mPoint.h"
+#include "sim/netObject.h"
 #include "platform/event.h"
 #include "platform/platformNet.h"
 
@@ -26,7 +27,44 @@ class BitStream;
 class ResizeBitStream;
 class Stream;
 class NetEvent;
-struct GhostRef;
+class NetConnection;
+
+/// One ghost's share of one packet: the state bits it carried.
+struct GhostRef
+{
+   U32        mask;             ///< state bits this packet carries for the ghost
+   U32        ghostInfoFlags;   ///< CreateInFlight or KillInFlight when it creates or deletes
+   GhostInfo *ghost;
+   GhostRef  *nextRef;          ///< next record of the same packet
+   GhostRef  *nextUpdateChain;  ///< older record of the same ghost
+};
+
+/// One ghost slot of a connection that ghosts objects.
+struct GhostInfo
+{
+   enum Flags
+   {
+      Scoped             = 0x2,
+      AlwaysScoped       = 0x4,
+      AwaitingCreate     = 0x8,
+      CreateInFlight     = 0x10,
+      KillPending        = 0x20,
+      KillInFlight       = 0x40,
+      HeldForGhostAlways = 0x80,
+      LocalAlwaysScoped  = 0x100,
+   };
+   NetObject     *obj;             ///< null when detached
+   U32            updateMask;      ///< state bits to send
+   GhostRef      *updateChain;     ///< in-flight records, newest first
+   GhostInfo     *nextObjectRef, *prevObjectRef;
+   NetConnection *connection;
+   GhostInfo     *nextLookupInfo;
+   U32            updateSkipCount;
+   U32            flags;
+   F32            priority;
+   U32            index;           ///< the slot number
+   U32            arrayIndex;      ///< position in mGhostArray
+};
 
 /// Packets between updates and the bytes per packet.
 struct NetRate
@@ -134,9 +172,18 @@ class NetConnection : public ConnectionProtocol, public SimGroup
    NetConnection *mNextConnection, *mPrevConnection;
 
    // ghosts (netGhost.cc)
-   bool mGhostFrom;   ///< this end ghosts objects to the peer
-   bool mGhostTo;     ///< this end receives ghosts
-   bool mGhosting;    ///< ghost updates are flowing
+   GhostInfo **mGhostArray;          ///< [0, zero) to send, [zero, free) up to date, [free, 1024) free
+   S32         mGhostZeroUpdateIndex;
+   S32         mGhostFreeIndex;
+   bool        mGhostFrom;           ///< this end ghosts objects to the peer
+   bool        mGhostTo;             ///< this end receives ghosts
+   bool        mGhosting;            ///< ghost updates are flowing
+   bool        mScoping;             ///< objects may be put in scope
+   U32         mGhostingSequence;
+   NetObject **mLocalGhosts;         ///< receiving side, by ghost index
+   GhostInfo  *mGhostRefs;           ///< sending side, slot i has index i
+   GhostInfo **mGhostLookupTable;    ///< sending side, chains by object id & 1023
+   SimObjectPtr<NetObject> mScopeObject;
 
    Stream *mDemoWriteStream, *mDemoReadStream;
    U32     mDemoWriteStartTime, mDemoReadStartTime, mDemoLastWriteTime, mDemoRealStartTime;
@@ -262,6 +309,27 @@ class NetConnection : public ConnectionProtocol, public SimGroup
    void ghostPacketDropped(PacketNotify *note);
    void ghostWriteStartBlock(ResizeBitStream *stream);
    bool ghostReadStartBlock(BitStream *stream);
+   enum { MaxGhostCount = 1024, GhostIdBitSize = 10, GhostClassBits = 7 };
+   enum GhostMessage { GhostAlwaysComplete = 0, ReadyForGhosts = 1, GhostingStopped = 2, GhostAlwaysBegin = 3 };
+   void objectInScope(NetObject *obj);                        // ghost it (or keep its ghost) this pass
+   void objectLocalScopeAlways(NetObject *obj);               // keep it in scope for this connection
+   void objectLocalClearAlways(NetObject *obj);
+   void detachObject(GhostInfo *info);                        // its ghost is to be killed
+   void freeGhostInfo(GhostInfo *info);                       // the slot becomes free
+   void clearGhostInfo();                                     // every slot freed
+   S32  getGhostIndex(NetObject *obj);                        // the peer's index of it, or -1
+   NetObject *resolveGhost(S32 index);                        // receiving side: the local ghost, or null
+   NetObject *resolveGhostParent(S32 index);                  // sending side: the object of a slot
+   void setGhostAlwaysObject(NetObject *obj, U32 index);
+   void setScopeObject(NetObject *obj) { mScopeObject = obj; }
+   /// Sending side: scoping on and updates flowing (the peer is ready).
+   void activateGhosting();
+   void setGhosting(bool on) { mGhosting = on; }
+   bool isGhosting() const { return mGhosting; }
+   U32  getGhostingSequence() const { return mGhostingSequence; }
+   void ghostSlotRemoved(NetObject *ghost);
+   void markGhostDirty(GhostInfo *info, U32 mask);             // more state bits to send for a ghost                   // a local ghost left the simulation
+   bool ghostRegionsValid() const;                            // every slot's arrayIndex matches its place
 
    //--- path manager hooks: the path manager installs these ----------------------------
    typedef void (*PathHook)(NetConnection *conn);

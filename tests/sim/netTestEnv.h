@@ -54,6 +54,9 @@ class LinkConnection : public NetConnection
    NetEvent *sendQueueHead() const { return mSendEventQueueHead; }
    NetEvent *waitList() const { return mWaitSeqEvents; }
    U16 stringMap(U32 i) const { return mStringXLTable[i]; }
+   GhostInfo *ghostSlot(U32 i) { return &mGhostRefs[i]; }
+   S32 ghostFreeIndex() const { return mGhostFreeIndex; }
+   S32 ghostZeroUpdateIndex() const { return mGhostZeroUpdateIndex; }
 };
 
 /// An event carrying one number; every process and notification is logged.
