@@ -645,3 +645,75 @@ bool NetConnection::ghostReadStartBlock(BitStream *stream)
    }
    return !stream->getError();
 }
+
+//-----------------------------------------------------------------------------
+// Ghost-always objects: sent whole in an event ahead of normal ghosting.
+//-----------------------------------------------------------------------------
+
+class GhostAlwaysObjectEvent : public NetEvent
+{
+   typedef NetEvent Parent;
+
+ public:
+   U32        objectId = 0;
+   U32        ghostIndex = 0;
+   NetObject *object = nullptr;   ///< owned until handed to the connection
+   bool       validObject = false;
+
+   GhostAlwaysObjectEvent() {}
+   GhostAlwaysObjectEvent(NetObject *obj, U32 index) : objectId(obj->getId()), ghostIndex(index) {}
+   ~GhostAlwaysObjectEvent() override { delete object; }
+   DECLARE_CONOBJECT(GhostAlwaysObjectEvent);
+
+   void pack(NetConnection *conn, BitStream *stream) override
+   {
+      stream->writeInt(S32(ghostIndex), NetConnection::GhostIdBitSize);
+      NetObject *obj = nullptr;
+      if (stream->writeFlag(Sim::findObject(objectId, obj)))
+      {
+         stream->writeInt(obj->getClassRep()->getClassId(), NetConnection::GhostClassBits);
+         obj->packUpdate(conn, 0xFFFFFFFF, stream);
+      }
+   }
+   void write(NetConnection *conn, BitStream *stream) override
+   {
+      stream->writeInt(S32(ghostIndex), NetConnection::GhostIdBitSize);
+      if (stream->writeFlag(object && validObject))
+      {
+         stream->writeInt(object->getClassRep()->getClassId(), NetConnection::GhostClassBits);
+         object->packUpdate(conn, 0xFFFFFFFF, stream);
+      }
+   }
+   void unpack(NetConnection *conn, BitStream *stream) override
+   {
+      ghostIndex = U32(stream->readInt(NetConnection::GhostIdBitSize));
+      delete object;
+      object = nullptr;
+      if (stream->readFlag())
+      {
+         object = createGhost(U32(stream->readInt(NetConnection::GhostClassBits)));
+         if (!object)
+         {
+            conn->setLastError("Invalid packet.");
+            return;
+         }
+         object->getNetFlags().set(NetObject::GhostCopy);
+         object->unpackUpdate(conn, stream);
+         validObject = true;
+      }
+      else
+      {
+         object = new NetObject;
+         validObject = false;
+      }
+   }
+   void process(NetConnection *conn) override
+   {
+      Con::executef(1, "ghostAlwaysObjectReceived");
+      NetObject *obj = object;
+      object = nullptr;
+      if (obj)
+         conn->setGhostAlwaysObject(obj, ghostIndex);
+   }
+};
+IMPLEMENT_CO_NETEVENT_V1(GhostAlwaysObjectEvent);

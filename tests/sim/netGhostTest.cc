@@ -294,3 +294,33 @@ TEST_F(GhostTest, GhostMessages)
    server->handleGhostMessage(NetConnection::GhostingStopped, 0, 0);
    EXPECT_STREQ(NetConnection::getLastError(), "Invalid packet.");
 }
+
+TEST_F(GhostTest, GhostAlwaysObjectsArriveWhole)
+{
+   TestGhost *obj = spawn(11, 12);
+   AbstractClassRep *rep = AbstractClassRep::findClassRep("GhostAlwaysObjectEvent");
+   ASSERT_NE(rep, nullptr);
+   // Built through the class registry, as the receiving side builds it.
+   NetEvent *ev = dynamic_cast<NetEvent *>(rep->create());
+   ASSERT_NE(ev, nullptr);
+   delete ev;
+
+   // The wire form, written by hand: index 9, an object follows, its class and state.
+   U8 buf[32] = {};
+   BitStream w(buf, sizeof(buf));
+   w.writeInt(9, 10);
+   w.writeFlag(true);
+   w.writeInt(obj->getClassRep()->getClassId(), 7);
+   obj->packUpdate(server, 0xFFFFFFFF, &w);
+   NetEvent *recv = dynamic_cast<NetEvent *>(rep->create());
+   BitStream r(buf, sizeof(buf));
+   recv->unpack(client, &r);
+   recv->process(client);
+   delete recv;
+   TestGhost *ghost = dynamic_cast<TestGhost *>(client->resolveGhost(9));
+   ASSERT_NE(ghost, nullptr);
+   EXPECT_EQ(ghost->a, 11u);
+   EXPECT_EQ(ghost->b, 12u);
+   EXPECT_FALSE(ghost->isClientGhost());
+   EXPECT_EQ(ghost->getGroup(), client);
+}
