@@ -474,6 +474,7 @@ struct NewObjectState
 {
    SimObject *object;
    U32        failJump;
+   bool       added;      ///< registered: script may delete it, so it is not ours to free
 };
 
 const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNamespace, U32 argc,
@@ -552,6 +553,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
    curFieldArray[0] = 0;
    SimObject        *currentNewObject = nullptr;
    U32               failJump = 0;
+   bool              currentAdded = false;
    NewObjectState    newStack[MaxNewNesting];
    U32               newDepth = 0;
    gEvalState.currentVariable = nullptr;
@@ -618,9 +620,11 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             }
             newStack[newDepth].object = currentNewObject;
             newStack[newDepth].failJump = failJump;
+            newStack[newDepth].added = currentAdded;
             newDepth++;
             failJump = thisFail;
             currentNewObject = nullptr;
+            currentAdded = false;
 
             const char *className = callArgc > 1 ? callArgv[1] : "";
             const char *objName = callArgc > 2 ? callArgv[2] : "";
@@ -641,6 +645,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                      goto newFailed;
                   }
                   currentNewObject = existing;
+                  currentAdded = true;
                   ip += 3;
                   break;
                }
@@ -729,6 +734,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                   goto newFailed;
                }
             }
+            currentAdded = true;
             if (SimDataBlock *dataBlock = dynamic_cast<SimDataBlock *>(currentNewObject))
             {
                errorBuffer[0] = 0;
@@ -790,6 +796,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                newDepth--;
                currentNewObject = newStack[newDepth].object;
                failJump = newStack[newDepth].failJump;
+               currentAdded = newStack[newDepth].added;
             }
             break;
          }
@@ -801,6 +808,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                newDepth--;
                currentNewObject = newStack[newDepth].object;
                failJump = newStack[newDepth].failJump;
+               currentAdded = newStack[newDepth].added;
             }
             else
                currentNewObject = nullptr;
@@ -1388,6 +1396,23 @@ endRun:
 #undef NEED_FLT
 #undef PUSH_UINT
 #undef PUSH_FLT
+
+   // Code from the compiler leaves every stack as the run found it, with its
+   // result at the run's base; code that does not (a damaged compiled file)
+   // would leave the next runs less room each time, so it is ended.
+   if (sgAbort == None && (UINT != baseUint || FLT != baseFlt || STR.startStackSize != basePositions ||
+                           STR.numFrames != baseFrames || STR.start != baseStart))
+      abortRun(BadCode);
+
+   // Objects still being created when the run ends (it was ended inside an
+   // object body) were never registered, so nothing else would free them.
+   for (U32 i = 0; i <= newDepth; i++)
+   {
+      SimObject *pending = i < newDepth ? newStack[i].object : currentNewObject;
+      bool added = i < newDepth ? newStack[i].added : currentAdded;
+      if (pending && !added)
+         delete pending;
+   }
 
    if (sgAbort != None)
    {

@@ -5,7 +5,9 @@
 // The language itself is covered by the script tests (tests/scripts).
 //-----------------------------------------------------------------------------
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "consoleTestEnv.h"
 #include "console/codeBlock.h"
@@ -32,6 +34,20 @@ class InterpFailingBlock : public SimDataBlock
    }
 };
 IMPLEMENT_CONOBJECT(InterpFailingBlock);
+
+// A sim object that counts its living instances.
+class InterpCountedObject : public SimObject
+{
+   typedef SimObject Parent;
+
+ public:
+   static S32 smLiving;
+   InterpCountedObject() { smLiving++; }
+   ~InterpCountedObject() override { smLiving--; }
+   DECLARE_CONOBJECT(InterpCountedObject);
+};
+S32 InterpCountedObject::smLiving = 0;
+IMPLEMENT_CONOBJECT(InterpCountedObject);
 
 // A console class that is not a sim object.
 class InterpPlainConsoleClass : public ConsoleObject
@@ -306,30 +322,60 @@ TEST_F(InterpTest, ClassNativesRunOnlyOnALiveObjectOfTheirClass)
    EXPECT_TRUE(cap.messages().empty()) << cap.all();
 }
 
-// A compiled file is outside input: code that reads a field through the
-// object selected before a call (which deleted it) finds no object, as code
-// from the compiler, which always selects again, would.
-TEST_F(InterpTest, ACallForgetsTheSelectedObject)
+// Compiled files are outside input. Each case compiles text to a file's
+// bytes, turns the last occurrence of a run of instructions into another
+// shape, loads the result and runs it.
+static void runPatchedCompiledFile(const char *text, const std::vector<U8> &pattern, U32 at, U8 replacement)
 {
-   const char *text =
-      "function staleField() { %a = $staleObj.y; $staleObj.delete(); %b = $staleObj.x; return \"[\" @ %b @ \"]\"; }";
    U8 *image = nullptr;
    U32 size = 0;
-   ASSERT_TRUE(CodeBlock::compileToImage(StringTable->insert("stale.cs"), text, false, image, size));
-   // The second field read selects its object again; that selection is
-   // turned into an instruction that does nothing.
-   const U8 pattern[] = { U8(Compiler::LoadVariableString), U8(Compiler::SelectObject), U8(Compiler::SelectField) };
+   ASSERT_TRUE(CodeBlock::compileToImage(StringTable->insert("patched.cs"), text, false, image, size));
    S64 last = -1;
-   for (U32 i = 0; i + sizeof(pattern) <= size; i++)
-      if (!memcmp(image + i, pattern, sizeof(pattern)))
+   for (U32 i = 0; i + pattern.size() <= size; i++)
+      if (!memcmp(image + i, pattern.data(), pattern.size()))
          last = i;
    ASSERT_GE(last, 0);
-   image[last + 1] = U8(Compiler::StringToNone);
-
+   image[last + at] = replacement;
    CodeBlock *block = new CodeBlock;
-   ASSERT_TRUE(block->readImage(StringTable->insert("stale.cs"), image + 4, size - 4));
+   bool loaded = block->readImage(StringTable->insert("patched.cs"), image + 4, size - 4);
    dFree(image);
-   block->exec(0, "stale.cs", nullptr, 0, nullptr, false, false);
+   ASSERT_TRUE(loaded);
+   block->exec(0, "patched.cs", nullptr, 0, nullptr, false, false);
+}
+
+// Code that reads a field through the object selected before a call (which
+// deleted it) finds no object, as code from the compiler, which always
+// selects again, would.
+TEST_F(InterpTest, ACallForgetsTheSelectedObject)
+{
+   runPatchedCompiledFile(
+      "function staleField() { %a = $staleObj.y; $staleObj.delete(); %b = $staleObj.x; return \"[\" @ %b @ \"]\"; }",
+      { U8(Compiler::LoadVariableString), U8(Compiler::SelectObject), U8(Compiler::SelectField) }, 1,
+      U8(Compiler::StringToNone));
    eval("$staleObj = new SimObject() { x = 5; y = 6; };");
    EXPECT_EQ(eval("return staleField();"), "[]");
+}
+
+// A run that would leave a value behind (its drop turned into nothing) is
+// ended, so later runs keep the whole stack.
+TEST_F(InterpTest, ARunLeavingItsStacksOutOfStepIsEnded)
+{
+   Capture cap;
+   runPatchedCompiledFile("$leftOver = 5;", { U8(Compiler::StoreVariableUint), U8(Compiler::UintToNone) }, 1,
+                          U8(Compiler::StringToNone));
+   EXPECT_TRUE(cap.contains("Script code out of step with its stacks: the script was ended.")) << cap.all();
+   expectStacksAtBase();
+}
+
+// A script ended inside an object body frees the objects it was still
+// building; they were never registered, so nothing else would.
+TEST_F(InterpTest, ObjectsBeingBuiltWhenAScriptEndsAreFreed)
+{
+   eval("function runaway(%n) { return runaway(%n + 1) + 1; }");
+   S32 before = InterpCountedObject::smLiving;
+   Capture cap;
+   eval("new InterpCountedObject(Outer) { a = new InterpCountedObject(Inner) { b = runaway(0); }; };");
+   EXPECT_TRUE(cap.contains("Script calls nested deeper than 1000: the script was ended.")) << cap.all();
+   EXPECT_EQ(InterpCountedObject::smLiving, before);
+   EXPECT_EQ(Sim::findObject("Outer"), nullptr);
 }
