@@ -549,6 +549,8 @@ void NetConnection::handleGhostMessage(S32 message, U32 sequence, U32 ghostCount
             }
          for (S32 i = S32(size()) - 1; i >= 0; i--)
          {
+            if (U32(i) >= size())
+               continue;   // an object's removal took others with it
             SimObject *obj = at(U32(i));
             if (dynamic_cast<SimSet *>(obj) || dynamic_cast<SimDataBlock *>(obj))
                continue;
