@@ -1,0 +1,92 @@
+//-----------------------------------------------------------------------------
+// SceneObject: the base of everything that has a place in the world.
+//
+// It holds the object-to-world transform, a per-axis scale, an object-space
+// box and the world box and sphere derived from them, plus render copies of
+// the transform and boxes that drawing may interpolate on its own. It is
+// filed in a Container (its Link puts it in the container's object list, its
+// bin references in the grid) and gives the base collision by box.
+//
+// The replicated-object base is not in the tree yet, so the object derives
+// from SimObject and carries the ghost-copy mark itself; ghosts go to the
+// client container.
+//-----------------------------------------------------------------------------
+#ifndef _EF_SCENEOBJECT_H_
+#define _EF_SCENEOBJECT_H_
+
+#include "console/simBase.h"
+#include "math/mMatrix.h"
+#include "math/mPoint.h"
+#include "math/mBox.h"
+#include "math/mSphere.h"
+#include "sim/sceneContainer.h"
+
+class AbstractPolyList;
+class SceneGraph;
+
+class SceneObject : public SimObject, public Container::Link
+{
+   typedef SimObject Parent;
+   friend class Container;
+
+ public:
+   Container      *mContainer;          ///< container holding the object; null when in none
+   MatrixF         mObjToWorld;         ///< object to world; identity
+   MatrixF         mWorldToObj;         ///< its affine inverse
+   Point3F         mObjScale;           ///< applied in object space; (1, 1, 1)
+   Box3F           mObjBox;             ///< object-space bounds, unscaled
+   Box3F           mWorldBox;           ///< world-space axis-aligned bounds
+   SphereF         mWorldSphere;        ///< around mWorldBox
+   MatrixF         mRenderObjToWorld;   ///< render copies
+   MatrixF         mRenderWorldToObj;
+   Box3F           mRenderWorldBox;
+   SphereF         mRenderWorldSphere;
+   SceneObjectRef *mZoneRefHead;        ///< zone references (scene graph)
+   SceneObjectRef *mBinRefHead;         ///< first bin reference; null when not binned
+   U32             mBinMinX, mBinMaxX;  ///< bin range filed under; all bits set when none
+   U32             mBinMinY, mBinMaxY;
+   U32             mContainerSeqKey;    ///< stamp of the last query that met the object
+   S32             mCollisionCount;     ///< outstanding disableCollision calls; queries skip while not 0
+   SceneGraph     *mSceneManager;       ///< scene graph holding the object; null
+   bool            mIsGhostCopy;        ///< a client copy of a server object
+
+   SceneObject();
+   ~SceneObject() override;              // out of the container's object list
+
+   DECLARE_CONOBJECT(SceneObject);
+   static void initPersistFields();      // position, rotation, scale
+
+   bool onAdd() override;                // inverse transform and world boxes
+   void inspectPostApply() override;     // a field write moves a non-ghost
+
+   //--- collision
+   virtual void    disableCollision();                        // queries skip the object
+   virtual void    enableCollision();                         // undoes one disableCollision
+   virtual bool    isDisplacable() const        { return false; }
+   virtual Point3F getMomentum() const          { return Point3F(0, 0, 0); }
+   virtual void    setMomentum(const Point3F &) {}
+   virtual F32     getMass() const              { return 1.0f; }
+   virtual bool    displaceObject(const Point3F &) { return false; }
+
+   //--- placement
+   virtual void setTransform(const MatrixF &mat);             // world box, bins, render copy
+   virtual void setScale(const Point3F &scale);               // then setTransform of the current matrix
+   virtual void setRenderTransform(const MatrixF &mat);       // render copy only
+
+   //--- geometry queries (object space)
+   virtual bool buildPolyList(AbstractPolyList *list, const Box3F &box, const SphereF &sphere);   // base: none
+   virtual bool castRay(const Point3F &start, const Point3F &end, RayInfo *info);                 // base: no hit
+   virtual bool collideBox(const Point3F &start, const Point3F &end, RayInfo *info);              // segment against mObjBox
+
+   //--- the world
+   void addToScene();                    // into the container of its side
+   void removeFromScene();               // out of it
+   void resetWorldBox();                 // mWorldBox and mWorldSphere from the box, scale, transform
+   void resetRenderWorldBox();           // the same for the render copy
+
+   const MatrixF &getTransform() const   { return mObjToWorld; }
+   const Box3F   &getWorldBox() const    { return mWorldBox; }
+   Point3F        getPosition() const    { Point3F p; mObjToWorld.getColumn(3, &p); return p; }
+};
+
+#endif // _EF_SCENEOBJECT_H_
