@@ -11,6 +11,8 @@
 #include "core/stringTable.h"
 #include "sim/netConnection.h"
 #include "sim/netStringTable.h"
+#include "sim/netObject.h"
+#include "core/bitStream.h"
 
 inline void netFuzzInit()
 {
@@ -23,6 +25,26 @@ inline void netFuzzInit()
    Sim::startManager();
    NetStringTable::create();
 }
+
+/// A ghostable class, so ghost creations, updates and kills are reached.
+class FuzzGhost : public NetObject
+{
+   typedef NetObject Parent;
+
+ public:
+   char text[256];
+   S32  value = 0;
+   FuzzGhost() { mNetFlags.set(CanGhost); text[0] = 0; }
+   DECLARE_CONOBJECT(FuzzGhost);
+   void unpackUpdate(NetConnection *, BitStream *stream) override
+   {
+      if (stream->readFlag())
+         stream->readString(text);
+      if (stream->readFlag())
+         value = stream->readSignedInt(20);
+   }
+};
+IMPLEMENT_CO_NETOBJECT_V1(FuzzGhost);
 
 /// A connection that receives ghosts and events and sends nothing anywhere.
 class FuzzConnection : public NetConnection
