@@ -230,3 +230,98 @@ TEST_F(NetTest, ReceivePumpPostsDatagramsWithTheirSource)
    close(raw);
    Net::shutdown();
 }
+
+namespace
+{
+/// The far end of a real UDP exchange: sends through its own socket.
+struct SocketPeer : LinkConnection
+{
+   int fd = -1;
+   sockaddr_in to = {};
+   SocketPeer() : LinkConnection(false, true, true) {}
+   void sendPacket(BitStream *stream) override
+   {
+      sendto(fd, stream->getBuffer(), stream->getPosition(), 0, reinterpret_cast<sockaddr *>(&to), sizeof(to));
+   }
+};
+
+/// Hands the pump's datagrams to the connection of their sender.
+struct RoutingGame : GameInterface
+{
+   U32 routed = 0, refused = 0;
+   void processPacketReceiveEvent(PacketReceiveEvent *event) override
+   {
+      U32 size = event->size - U32(sizeof(PacketReceiveEvent) - MaxPacketDataSize);
+      if (NetConnection::processDatagram(&event->sourceAddress, event->data, size))
+         routed++;
+      else
+         refused++;
+   }
+};
+}
+
+TEST_F(NetTest, EventsTravelOverRealUdpAndStrangersAreIgnored)
+{
+   ASSERT_TRUE(Net::init(0));
+   GameInterface *saved = Game;
+   RoutingGame game;
+
+   auto openSocket = [](sockaddr_in &self) {
+      int fd = socket(AF_INET, SOCK_DGRAM, 0);
+      self = {};
+      self.sin_family = AF_INET;
+      self.sin_addr.s_addr = htonl(0x7F000001);
+      bind(fd, reinterpret_cast<sockaddr *>(&self), sizeof(self));
+      socklen_t len = sizeof(self);
+      getsockname(fd, reinterpret_cast<sockaddr *>(&self), &len);
+      return fd;
+   };
+   sockaddr_in peerAddr, strangerAddr;
+   SocketPeer *client = new SocketPeer;
+   client->fd = openSocket(peerAddr);
+   int stranger = openSocket(strangerAddr);
+   client->to.sin_family = AF_INET;
+   client->to.sin_addr.s_addr = htonl(0x7F000001);
+   client->to.sin_port = htons(Net::getBoundPort());
+   ASSERT_TRUE(client->registerObject());
+   client->setConnectSeq(1);
+
+   // The server's end lives on the process socket and knows its peer's address.
+   NetConnection *server = new NetConnection(true, false, true);
+   ASSERT_TRUE(server->registerObject());
+   server->setConnectSequence(1);
+   NetAddress peer;
+   ASSERT_TRUE(Net::stringToAddress(("IP:127.0.0.1:" + std::to_string(ntohs(peerAddr.sin_port))).c_str(), &peer));
+   server->setNetAddress(&peer);
+
+   for (U32 i = 0; i < 30; i++)
+      server->postNetEvent(new TestNetEvent(i, NetEvent::GuaranteedOrdered));
+   // A stranger replays the server-bound bytes of the client: refused.
+   for (U32 round = 0; round < 6; round++)
+   {
+      server->sendDataPacket(round);
+      client->sendDataPacket(round);
+      U8 forged[4] = {0x07, 0, 0, 0};
+      sendto(stranger, forged, 4, 0, reinterpret_cast<sockaddr *>(&client->to), sizeof(client->to));
+      usleep(5000);
+      Net::process();
+      U8 buf[1500];
+      ssize_t got;
+      while ((got = recv(client->fd, buf, sizeof(buf), MSG_DONTWAIT)) > 0)
+         client->receive(std::vector<U8>(buf, buf + got));
+   }
+   ASSERT_EQ(TestNetEvent::processed.size(), 30u);
+   for (U32 i = 0; i < 30; i++)
+      EXPECT_EQ(TestNetEvent::processed[i].value, i);
+   EXPECT_GT(game.routed, 0u);
+   EXPECT_GT(game.refused, 0u);
+   EXPECT_TRUE(server->isEstablished());
+
+   Game = saved;
+   int clientFd = client->fd;
+   server->deleteObject();
+   client->deleteObject();
+   close(clientFd);
+   close(stranger);
+   Net::shutdown();
+}
