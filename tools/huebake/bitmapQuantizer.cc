@@ -142,7 +142,8 @@ struct NearestSearch
    int  numColors;
    int  colour[csm_paletteSize][4];   ///< entry channels, by palette index
    S16  cellCount[csm_maxCells];      ///< each cell's number of candidates; -1 until first needed
-   U8  *candidates;                   ///< numColors slots per cell, indices ascending
+   U8  *candidates;                   ///< numColors slots per cell, nearest to the cell first
+   int *reach;                        ///< each candidate's smallest distance to its cell
 
    NearestSearch(const GPalette &palette, int in_numColors, int in_channels)
    {
@@ -161,8 +162,13 @@ struct NearestSearch
       for (int cell = 0; cell < cells; cell++)
          cellCount[cell] = -1;
       candidates = static_cast<U8 *>(dMalloc(dsize_t(cells) * numColors));
+      reach      = static_cast<int *>(dMalloc(sizeof(int) * dsize_t(cells) * numColors));
    }
-   ~NearestSearch() { dFree(candidates); }
+   ~NearestSearch()
+   {
+      dFree(reach);
+      dFree(candidates);
+   }
    NearestSearch(const NearestSearch &) = delete;
    NearestSearch &operator=(const NearestSearch &) = delete;
 
@@ -193,11 +199,20 @@ struct NearestSearch
          nearDist[i] = nearSum;
          bound = farSum < bound ? farSum : bound;
       }
+      // Candidates by their smallest distance to the cell (insertion keeps
+      // equal distances in index order), so a search can stop at the first
+      // one that cannot come as close as the best found.
       U8 *slots = candidates + dsize_t(cell) * numColors;
+      int *near = reach + dsize_t(cell) * numColors;
       int used = 0;
       for (int i = 0; i < numColors; i++)
          if (nearDist[i] <= bound)
-            slots[used++] = U8(i);
+         {
+            int j = used++;
+            for (; j > 0 && near[j - 1] > nearDist[i]; j--)
+               slots[j] = slots[j - 1], near[j] = near[j - 1];
+            slots[j] = U8(i), near[j] = nearDist[i];
+         }
       cellCount[cell] = S16(used);
    }
 
@@ -220,13 +235,15 @@ struct NearestSearch
          cell = cell * steps + (pixel[k] >> cellShift);
       if (cellCount[cell] < 0)
          buildCell(cell);
-      const U8 *c = candidates + dsize_t(cell) * numColors, *end = c + cellCount[cell];
-      int bestIndex = *c, best = distance(pixel, *c);
-      for (++c; c < end; ++c)
+      const U8 *c = candidates + dsize_t(cell) * numColors;
+      const int *near = reach + dsize_t(cell) * numColors;
+      const int count = cellCount[cell];
+      int bestIndex = c[0], best = distance(pixel, c[0]);
+      for (int j = 1; j < count && near[j] <= best; j++)
       {
-         const int d = distance(pixel, *c);
-         if (d < best)
-            best = d, bestIndex = *c;
+         const int d = distance(pixel, c[j]);
+         if (d < best || (d == best && c[j] < bestIndex))
+            best = d, bestIndex = c[j];
       }
       return bestIndex;
    }
