@@ -30,7 +30,6 @@ SceneObject::SceneObject()
    mContainerSeqKey = 0;
    mCollisionCount  = 0;
    mSceneManager    = nullptr;
-   mIsGhostCopy     = false;
 }
 
 SceneObject::~SceneObject()
@@ -62,7 +61,7 @@ bool SceneObject::onAdd()
 
 void SceneObject::inspectPostApply()
 {
-   if (!mIsGhostCopy)
+   if (!isGhost())
       setTransform(mObjToWorld);
    Parent::inspectPostApply();
 }
@@ -202,7 +201,7 @@ void SceneObject::resetRenderWorldBox()
 
 void SceneObject::addToScene()
 {
-   Container *c = mIsGhostCopy ? &gClientContainer : &gServerContainer;
+   Container *c = isGhost() ? &gClientContainer : &gServerContainer;
    if (!mContainer)
       c->addObject(this);
 }

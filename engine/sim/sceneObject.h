@@ -7,14 +7,13 @@
 // filed in a Container (its Link puts it in the container's object list, its
 // bin references in the grid) and gives the base collision by box.
 //
-// The replicated-object base is not in the tree yet, so the object derives
-// from SimObject and carries the ghost-copy mark itself; ghosts go to the
+// Objects owned by this process go to the server container, ghosts to the
 // client container.
 //-----------------------------------------------------------------------------
 #ifndef _EF_SCENEOBJECT_H_
 #define _EF_SCENEOBJECT_H_
 
-#include "console/simBase.h"
+#include "sim/netObject.h"
 #include "math/mMatrix.h"
 #include "math/mPoint.h"
 #include "math/mBox.h"
@@ -24,9 +23,9 @@
 class AbstractPolyList;
 class SceneGraph;
 
-class SceneObject : public SimObject, public Container::Link
+class SceneObject : public NetObject, public Container::Link
 {
-   typedef SimObject Parent;
+   typedef NetObject Parent;
    friend class Container;
 
  public:
@@ -48,7 +47,6 @@ class SceneObject : public SimObject, public Container::Link
    U32             mContainerSeqKey;    ///< stamp of the last query that met the object
    S32             mCollisionCount;     ///< outstanding disableCollision calls; queries skip while not 0
    SceneGraph     *mSceneManager;       ///< scene graph holding the object; null
-   bool            mIsGhostCopy;        ///< a client copy of a server object
 
    SceneObject();
    ~SceneObject() override;              // out of the container's object list
