@@ -11,6 +11,7 @@
 #include "core/stringTable.h"
 #include "sim/pathManager.h"
 #include "sim/simPath.h"
+#include "netTestEnv.h"
 
 namespace
 {
@@ -221,6 +222,72 @@ TEST_F(PathTest, StateRoundTripAndDamagedStreams)
    EXPECT_FALSE(ev.unpackStream(&he));
    EXPECT_EQ(ev.mPaths.size(), 0u);
    EXPECT_EQ(copy.getPathCount(), 2u);
+}
+
+//-----------------------------------------------------------------------------
+// Over connections: a change reaches each client that has its paths once,
+// and only a server's path events are taken.
+//-----------------------------------------------------------------------------
+class PathNetTest : public NetTest
+{
+ protected:
+   void SetUp() override
+   {
+      NetTest::SetUp();
+      gServerPathManager.clearPaths();
+      gClientPathManager.clearPaths();
+   }
+   void TearDown() override
+   {
+      NetConnection::mServerConnection = nullptr;
+      gServerPathManager.clearPaths();
+      gClientPathManager.clearPaths();
+      NetTest::TearDown();
+   }
+   static U32 queuedPathEvents(LinkConnection *c)
+   {
+      U32 n = 0;
+      for (NetEvent *e = c->sendQueueHead(); e; e = e->mNextEvent)
+         n += dynamic_cast<PathManagerEvent *>(e) != nullptr;
+      return n;
+   }
+};
+
+TEST_F(PathNetTest, ChangesReachClientsThatHaveThePaths)
+{
+   LinkConnection *s1, *c1, *s2, *c2;
+   makePair(s1, c1);
+   makePair(s2, c2);
+   LinkConnection *s3 = new LinkConnection(true, false, true);
+   ASSERT_TRUE(s3->registerObject());
+   for (LinkConnection *s : { s1, s2, s3 })
+      Sim::gClientGroup->addObject(s);
+   s1->setMissionPathsSent(true);
+   s2->setMissionPathsSent(true);
+   NetConnection::mServerConnection = c1;
+
+   U32 id = gServerPathManager.allocatePathId();
+   Vector<Point3F> pts;
+   Vector<U32>     ms;
+   pts.push_back(Point3F(1, 2, 3));
+   ms.push_back(40);
+   gServerPathManager.updatePath(id, pts, ms);
+   EXPECT_EQ(queuedPathEvents(s1), 1u);
+   EXPECT_EQ(queuedPathEvents(s2), 1u);
+   EXPECT_EQ(queuedPathEvents(s3), 0u);
+
+   exchange(s1, c1, 100);
+   ASSERT_EQ(gClientPathManager.getPathCount(), 1u);
+   EXPECT_EQ(gClientPathManager.mPaths[0]->positions[0], Point3F(1, 2, 3));
+   EXPECT_EQ(gClientPathManager.mPaths[0]->msToNext[0], 40u);
+   EXPECT_TRUE(c1->errors.empty());
+
+   // The same event arriving at a server is refused and changes nothing.
+   c2->postNetEvent(new PathManagerEvent(PathManagerEvent::NewPaths));
+   c2->sendDataPacket(100);
+   flush(c2, s2);
+   EXPECT_FALSE(s2->errors.empty());
+   EXPECT_EQ(gClientPathManager.getPathCount(), 1u);
 }
 
 } // namespace
