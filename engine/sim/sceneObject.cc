@@ -8,6 +8,7 @@
 #include "math/mAngAxis.h"
 #include "math/mMathFn.h"
 #include "platform/platform.h"
+#include "platform/platformAssert.h"
 #include <cstdio>
 
 IMPLEMENT_CONOBJECT(SceneObject);
@@ -30,6 +31,11 @@ SceneObject::SceneObject()
    mContainerSeqKey = 0;
    mCollisionCount  = 0;
    mSceneManager    = nullptr;
+   mZoneRangeStart  = csmNoBin;
+   mNumCurrZones    = 0;
+   mTraverseColor   = White;
+   mLastState       = nullptr;
+   mLastStateKey    = 0;
 }
 
 SceneObject::~SceneObject()
@@ -86,6 +92,44 @@ bool SceneObject::buildPolyList(AbstractPolyList *, const Box3F &, const SphereF
 }
 
 bool SceneObject::castRay(const Point3F &, const Point3F &, RayInfo *)
+{
+   return false;
+}
+
+void SceneObject::buildConvex(const Box3F &, Convex *)
+{
+}
+
+BSPNode *SceneObject::buildCollisionBSP(Chunker<BSPNode> *, const Box3F &, const SphereF &)
+{
+   return nullptr;
+}
+
+//-----------------------------------------------------------------------------
+// Zones, drawing and scoping
+//-----------------------------------------------------------------------------
+void SceneObject::getOverlappingZones(SceneObject *, U32 *, U32 *)
+{
+   AssertISV(false, "Pure virtual (essentially) function called.  Should never execute this");
+}
+
+U32 SceneObject::getPointZone(const Point3F &)
+{
+   AssertISV(false, "Error, (essentially) pure virtual function called.  Any object this is called on should "
+                    "override this function");
+   return 0;
+}
+
+void SceneObject::renderObject(SceneState *, SceneRenderImage *)
+{
+}
+
+bool SceneObject::prepRenderImage(SceneState *, U32, U32, bool)
+{
+   return false;
+}
+
+bool SceneObject::scopeObject(const Point3F &, F32, bool *)
 {
    return false;
 }

@@ -22,6 +22,11 @@
 
 class AbstractPolyList;
 class SceneGraph;
+class SceneState;
+class SceneRenderImage;
+class Convex;
+struct BSPNode;
+template <class T> class Chunker;
 
 class SceneObject : public NetObject, public Container::Link
 {
@@ -47,6 +52,12 @@ class SceneObject : public NetObject, public Container::Link
    U32             mContainerSeqKey;    ///< stamp of the last query that met the object
    S32             mCollisionCount;     ///< outstanding disableCollision calls; queries skip while not 0
    SceneGraph     *mSceneManager;       ///< scene graph holding the object; null
+   U32             mZoneRangeStart;     ///< first zone this object holds; all bits set when none
+   U32             mNumCurrZones;       ///< zones the object is in
+   enum TraverseColor { White = 0, Grey = 1, Black = 2 };
+   TraverseColor   mTraverseColor;      ///< scene traversal marker
+   SceneState     *mLastState;
+   U32             mLastStateKey;
 
    SceneObject();
    ~SceneObject() override;              // out of the container's object list
@@ -75,6 +86,18 @@ class SceneObject : public NetObject, public Container::Link
    virtual bool buildPolyList(AbstractPolyList *list, const Box3F &box, const SphereF &sphere);   // base: none
    virtual bool castRay(const Point3F &start, const Point3F &end, RayInfo *info);                 // base: no hit
    virtual bool collideBox(const Point3F &start, const Point3F &end, RayInfo *info);              // segment against mObjBox
+
+   virtual void     buildConvex(const Box3F &box, Convex *convex);                                  // base: none
+   virtual BSPNode *buildCollisionBSP(Chunker<BSPNode> *chunker, const Box3F &box, const SphereF &sphere); // base: none
+
+   //--- zones and portals, for objects that hold zones; the base must never be called
+   virtual void getOverlappingZones(SceneObject *obj, U32 *zones, U32 *numZones);
+   virtual U32  getPointZone(const Point3F &p);
+
+   //--- drawing and scoping
+   virtual void renderObject(SceneState *state, SceneRenderImage *image);                  // base: nothing
+   virtual bool prepRenderImage(SceneState *state, U32 stateKey, U32 startZone, bool modifyBaseZoneState); // base: false
+   virtual bool scopeObject(const Point3F &rootPosition, F32 rootDistance, bool *zoneScopeState);        // base: false
 
    //--- the world
    void addToScene();                    // into the container of its side
