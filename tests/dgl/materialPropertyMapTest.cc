@@ -48,6 +48,8 @@ class MaterialMapTest : public ::testing::Test
    {
       Con::removeConsumer(captureConsumer);
       sgMessages = nullptr;
+      if (map)
+         map->deleteObject();   // registered outside any group, so the manager would not free it
       Sim::stopManager();
    }
 
@@ -145,6 +147,7 @@ TEST_F(MaterialMapTest, ParameterForms)
    for (const Case &c : cases)
    {
       SCOPED_TRACE(c.param);
+      map->deleteObject();
       Sim::stopManager();
       Sim::startManager();
       map = new MaterialPropertyMap;
@@ -201,4 +204,5 @@ TEST_F(MaterialMapTest, MissingOrForeignMapObject)
    ASSERT_TRUE(impostor->registerObject("MaterialPropertyMap"));
    EXPECT_EQ(call({"rock"}), "0");
    EXPECT_TRUE(heard("Error, cannot find the global material map object"));
+   impostor->deleteObject();
 }

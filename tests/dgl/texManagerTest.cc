@@ -322,7 +322,8 @@ TEST_F(TexManagerTest, SkippedLevelsByKind)
    for (const Case &c : cases)
    {
       SCOPED_TRACE(testing::Message() << "kind " << c.type << " " << c.w << "x" << c.h);
-      TextureObject *obj = TextureManager::registerTexture(nullptr, makeBitmap(c.w, c.h), c.type, false);
+      GBitmap *bmp = makeBitmap(c.w, c.h);
+      TextureObject *obj = TextureManager::registerTexture(nullptr, bmp, c.type, false);
       ASSERT_NE(obj, nullptr);
       EXPECT_EQ(obj->downloadedWidth, std::max(c.w >> c.skipped, 1u));
       EXPECT_EQ(obj->downloadedHeight, std::max(c.h >> c.skipped, 1u));
@@ -330,6 +331,8 @@ TEST_F(TexManagerTest, SkippedLevelsByKind)
       const bool keeps = c.type == BitmapKeepTexture || c.type == BitmapNoDownloadTexture;
       EXPECT_EQ(obj->bitmap != nullptr, keeps);
       TextureManager::freeTexture(obj);
+      if (c.type == TerrainTexture)
+         delete bmp;   // terrain bitmaps stay with their owner
    }
 
    // A kept bitmap shows whether the kind was given a chain, and with a frame.

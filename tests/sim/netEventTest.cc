@@ -3,7 +3,9 @@
 // delivery guarantees under loss, the ordered window, widening, strings.
 //-----------------------------------------------------------------------------
 #include "netTestEnv.h"
+#include <memory>
 #include <random>
+#include <vector>
 #include <set>
 
 TEST_F(NetTest, OrderedEventsInOnePacketCostOneBitOfSequence)
@@ -108,15 +110,20 @@ TEST_F(NetTest, OrderedWindowAndWidening)
       server->postNetEvent(ev);
    }
    // Drain what the window allows: 200 stays queued behind 73 + 126.
-   NetConnection::PacketNotify note;
+   // Each packet keeps its own record, so the events it carries are still
+   // owned by someone when the test ends (dropped, they return to the queue).
+   std::vector<std::unique_ptr<NetConnection::PacketNotify>> notes;
    U8 buf[1500 * 8];
    for (int k = 0; k < 20 && server->sendQueueHead() && server->sendQueueHead()->mSeqCount <= 199; k++)
    {
       BitStream s(buf, 1500, sizeof(buf));
-      server->eventWritePacket(&s, &note);
+      notes.emplace_back(new NetConnection::PacketNotify);
+      server->eventWritePacket(&s, notes.back().get());
    }
    ASSERT_NE(server->sendQueueHead(), nullptr);
    EXPECT_EQ(server->sendQueueHead()->mSeqCount, 200);
+   for (auto it = notes.rbegin(); it != notes.rend(); ++it)
+      server->eventPacketDropped(it->get());
 
    // A 7-bit number 3 while 126 is expected means 131.
    client->setNextRecvEventSeq(126);
