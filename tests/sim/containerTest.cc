@@ -320,6 +320,7 @@ class ContainerScriptTest : public ::testing::Test
    TestBoxObject *make(const char *name, const Point3F &mn, const Point3F &mx)
    {
       TestBoxObject *o = new TestBoxObject(mn, mx);
+      o->setModStaticFields(true);   // as for objects a script creates
       EXPECT_TRUE(o->registerObject(name));
       o->addToScene();
       mMade.emplace_back(o);
@@ -396,6 +397,15 @@ TEST_F(ContainerScriptTest, TransformAndScaleMethods)
    EXPECT_EQ(eval("return mover.getWorldBoxCenter();"), "5 0 0");
    EXPECT_EQ(eval("return mover.getForwardVector();"), "0 1 0");
    EXPECT_EQ(eval("return mover.getTransform();"), "5 0 0 1 0 0 0");
+
+   // The persistent fields read the same state; a field write moves the
+   // object once the change is applied.
+   EXPECT_EQ(eval("return mover.position;"), "5 0 0");
+   EXPECT_EQ(eval("return mover.scale;"), "1 1 1");
+   eval("mover.position = \"40 0 0\";");
+   a->inspectPostApply();
+   EXPECT_EQ(eval("return mover.getWorldBoxCenter();"), "40 0 0");
+   EXPECT_EQ(find(gServerContainer, Box3F(39, -1, -1, 41, 1, 1)).size(), 1u);
 }
 
 } // namespace
