@@ -3,6 +3,7 @@
 //-----------------------------------------------------------------------------
 #include "console/simGroup.h"
 #include "console/simManager.h"
+#include "console/console.h"
 
 IMPLEMENT_CONOBJECT(SimGroup);
 
@@ -28,6 +29,15 @@ void SimGroup::addObject(SimObject *obj)
 {
    if (obj->mGroup == this)
       return;
+   // A group that took in itself or a group it sits in would close a loop of
+   // ownership: the loop leaves the tree under the root, is never freed, and
+   // walks through it never end. Such an add is refused and nothing moves.
+   for (SimGroup *up = this; up; up = up->mGroup)
+      if (up == obj)
+      {
+         Con::warnf("Group::add: Object %d cannot be added to itself or to a group inside it", S32(obj->getId()));
+         return;
+      }
    if (obj->mGroup)
       obj->mGroup->removeObject(obj);
    nameDictionary.insert(obj);
@@ -39,7 +49,8 @@ void SimGroup::addObject(SimObject *obj)
 void SimGroup::addObject(SimObject *obj, const char *name)
 {
    addObject(obj);
-   obj->assignName(name);
+   if (obj->mGroup == this)   // a refused add leaves the object as it was
+      obj->assignName(name);
 }
 
 void SimGroup::removeObject(SimObject *obj)

@@ -191,6 +191,14 @@ SimSetIterator::SimSetIterator(SimSet *set)
       stack.push_back({ set, set->begin() });
 }
 
+bool SimSetIterator::isOnStack(SimSet *set) const
+{
+   for (U32 i = 0; i < stack.size(); i++)
+      if (stack[i].set == set)
+         return true;
+   return false;
+}
+
 SimObject *SimSetIterator::operator*()
 {
    return stack.empty() ? nullptr : *stack.last().itr;
@@ -201,8 +209,11 @@ SimObject *SimSetIterator::operator++()
    if (stack.empty())
       return nullptr;
 
+   // Sets do not own their members, so scripts may make a set hold itself
+   // or a set that holds it. A set already being walked is visited but not
+   // entered again, which keeps such a loop from running forever.
    SimSet *set = dynamic_cast<SimSet *>(*stack.last().itr);
-   if (set && !set->empty())
+   if (set && !set->empty() && !isOnStack(set))
    {
       stack.push_back({ set, set->begin() });
       return *set->begin();

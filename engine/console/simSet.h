@@ -60,7 +60,8 @@ class SimSet : public SimObject
 };
 
 /// Pre-order walk over a set and every set nested in it: a set is visited
-/// before its members, members in list order.
+/// before its members, members in list order. A set met again inside its
+/// own walk is visited once more but not entered.
 class SimSetIterator
 {
    struct Entry
@@ -69,6 +70,8 @@ class SimSetIterator
       SimSet::iterator  itr;
    };
    Vector<Entry> stack;
+
+   bool isOnStack(SimSet *set) const;    // the set is being walked already
 
  public:
    SimSetIterator(SimSet *set);

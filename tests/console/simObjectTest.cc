@@ -444,8 +444,9 @@ TEST_F(SimTest, WriteKeepsValuesOfAnyLengthWhole)
 
 TEST_F(SimTest, SetsThatHoldThemselvesAreWrittenOnce)
 {
-   // Scripts may put a set into itself, or two groups into each other;
-   // writing either must end, with each set's block written once.
+   // Scripts may put a set into itself; writing it must end, with its block
+   // written once. Two groups cannot take each other in: the second add is
+   // refused, so the inner group is written empty.
    Con::evaluate("new SimSet(SimSelfSet); SimSelfSet.add(SimSelfSet);"
                  "new SimGroup(SimLoopA); new SimGroup(SimLoopB); SimLoopA.add(SimLoopB); SimLoopB.add(SimLoopA);");
    SimObject *self = Sim::findObject("SimSelfSet");
@@ -455,7 +456,7 @@ TEST_F(SimTest, SetsThatHoldThemselvesAreWrittenOnce)
 
    EXPECT_EQ(writeToText(self), "new SimSet(SimSelfSet) {\r\n\r\n};\r\n");
    EXPECT_EQ(writeToText(a),
-             "new SimGroup(SimLoopA) {\r\n\r\n\tnew SimGroup(SimLoopB) {\r\n\r\n\t};\r\n};\r\n");
+             "new SimGroup(SimLoopA) {\r\n\r\n\tnew SimGroup(SimLoopB) {\r\n\t};\r\n};\r\n");
    self->deleteObject();
    a->deleteObject();
    EXPECT_EQ(Sim::findObject("SimLoopB"), nullptr);

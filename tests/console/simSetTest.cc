@@ -4,6 +4,7 @@
 //-----------------------------------------------------------------------------
 #include "simFixture.h"
 #include "core/bitStream.h"
+#include "console/console.h"
 
 namespace
 {
@@ -159,6 +160,92 @@ TEST_F(SimTest, FindObjectByIdNameAndPath)
    EXPECT_EQ(Sim::findObject(SimObjectId(Sim::RootGroupId)), Sim::getRootGroup());
    top->deleteObject();
    set->deleteObject();
+   leaf->deleteObject();
+}
+
+TEST_F(SimTest, RootGroupIsFoundByEitherSpellingOfItsId)
+{
+   SimGroup *top = make<SimGroup>("RootMember");
+   Sim::getRootGroup()->addObject(top);
+   SimGroup *root = Sim::getRootGroup();
+
+   struct Case { const char *text; SimObject *expect; };
+   const Case cases[] = {
+      { "-1", root },                    // the id as signed script results show it
+      { "4294967295", root },            // the same id unsigned
+      { "-1/RootMember", top },
+      { "4294967295/RootMember", top },
+      { "-2", nullptr },
+      { "-", nullptr },
+      { "4294967296", nullptr },         // beyond 32 bits: no object, not a clamped id
+      { "-2147483649", nullptr },
+      { "99999999999999999999999", nullptr },
+   };
+   for (const Case &c : cases)
+      EXPECT_EQ(Sim::findObject(c.text), c.expect) << c.text;
+
+   // A member of the root group reaches its group's name through script.
+   EXPECT_EQ(std::string(Con::evaluate("return RootMember.getGroup().getName();")), "RootGroup");
+   EXPECT_EQ(std::string(Con::evaluate("return isObject(RootMember.getGroup());")), "1");
+   top->deleteObject();
+}
+
+TEST_F(SimTest, GroupRefusesToHoldItselfOrAGroupItSitsIn)
+{
+   SimGroup *outer = make<SimGroup>("CycOuter");
+   SimGroup *middle = make<SimGroup>("CycMiddle");
+   SimGroup *inner = make<SimGroup>("CycInner");
+   Sim::getRootGroup()->addObject(outer);
+   outer->addObject(middle);
+   middle->addObject(inner);
+
+   struct Case { const char *script; };
+   const Case cases[] = {
+      { "CycInner.add(CycInner);" },                 // itself
+      { "CycInner.add(CycMiddle);" },                // its parent
+      { "CycInner.add(CycOuter);" },                 // a farther ancestor
+      { "CycMiddle.add(RootGroup);" },            // the root of the whole tree
+   };
+   for (const Case &c : cases)
+   {
+      std::vector<std::string> log = captureLog([&] { Con::evaluate(c.script); });
+      ASSERT_EQ(log.size(), 1u) << c.script;
+      EXPECT_NE(log[0].find("cannot be added to itself or to a group inside it"), std::string::npos) << log[0];
+      EXPECT_EQ(outer->getGroup(), Sim::getRootGroup()) << c.script;
+      EXPECT_EQ(middle->getGroup(), outer) << c.script;
+      EXPECT_EQ(inner->getGroup(), middle) << c.script;
+      EXPECT_EQ(members(inner), std::vector<SimObject *>{}) << c.script;
+      EXPECT_EQ(members(middle), std::vector<SimObject *>{ inner }) << c.script;
+   }
+
+   // Moving a group down into a sibling's subtree is no loop and still works.
+   SimGroup *side = make<SimGroup>("CycSide");
+   outer->addObject(side);
+   Con::evaluate("CycInner.add(CycSide);");
+   EXPECT_EQ(side->getGroup(), inner);
+   // Shutdown frees the whole tree; the sanitized build reports any leak.
+}
+
+TEST_F(SimTest, SetsMayHoldThemselvesAndIteratorsStillEnd)
+{
+   SimSet *a = make<SimSet>("LoopA");
+   SimSet *b = make<SimSet>("LoopB");
+   SimObject *leaf = make();
+   Con::evaluate("LoopA.add(LoopA); LoopA.add(LoopB); LoopB.add(LoopA);");
+   b->addObject(leaf);
+   EXPECT_EQ(members(a), (std::vector<SimObject *>{ a, b }));
+
+   // Each set in the loop is visited again where it is met, but not entered.
+   std::vector<SimObject *> seen;
+   SimSetIterator itr(a);
+   for (SimObject *obj = *itr; obj; obj = ++itr)
+      seen.push_back(obj);
+   EXPECT_EQ(seen, (std::vector<SimObject *>{ a, b, a, leaf }));
+
+   // Deleting a set in the loop leaves the other with no stale member.
+   a->deleteObject();
+   EXPECT_EQ(members(b), std::vector<SimObject *>{ leaf });
+   b->deleteObject();
    leaf->deleteObject();
 }
 
