@@ -176,25 +176,19 @@ StringTableEntry lookupPathSegment(const char *path, const char **rest)
 
 namespace
 {
-// The id an id text names. Ids are 32-bit unsigned, but scripts see them
-// through signed integer results, so the root group (0xFFFFFFFF) comes back
-// from getGroup() and getId() as "-1": both the unsigned and the signed
-// spelling name the same id. Digits are read up to the first other
-// character, as an integer conversion would; a number outside 32 bits names
-// no object (false) rather than a clamped, unrelated id.
+// The id an id text (leading digits) names. Ids are 32-bit unsigned, so the
+// whole unsigned range is read; a number outside 32 bits names no object
+// (false) rather than a clamped, unrelated id.
 bool parseIdText(const char *text, SimObjectId *id)
 {
-   bool negative = text[0] == '-';
-   if (negative)
-      text++;
    U64 value = 0;
    for (; dIsdigit(*text); text++)
    {
       value = value * 10 + U64(*text - '0');
-      if (value > (negative ? U64(0x80000000u) : U64(0xFFFFFFFFu)))
+      if (value > U64(0xFFFFFFFFu))
          return false;
    }
-   *id = SimObjectId(negative ? U32(0u - U32(value)) : U32(value));
+   *id = SimObjectId(U32(value));
    return true;
 }
 } // namespace
@@ -212,7 +206,7 @@ SimObject *findObject(const char *name)
    if (name[0] == '/')
       return gRootGroup ? gRootGroup->findObject(name + 1) : nullptr;
 
-   if (dIsdigit(name[0]) || (name[0] == '-' && dIsdigit(name[1])))
+   if (dIsdigit(name[0]))
    {
       const char *slash = dStrchr(name, '/');
       SimObjectId id;
