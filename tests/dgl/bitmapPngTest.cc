@@ -13,7 +13,7 @@
 #include "pngFixtures.h"
 
 using fixtures::MemStream;
-using fixtures::PngSpec;
+using fixtures::PngLayout;
 
 namespace
 {
@@ -26,7 +26,7 @@ class PngImport : public testing::Test
 };
 
 // Raw sample c of pixel (x, y), at the file's bit depth.
-U32 rawSample(const PngSpec &s, U32 x, U32 y, U32 c)
+U32 rawSample(const PngLayout &s, U32 x, U32 y, U32 c)
 {
    const U8 *row = s.rows.data() + y * fixtures::rowBytes(s);
    const U32 ch = fixtures::channelsOf(s.colorType);
@@ -39,7 +39,7 @@ U32 rawSample(const PngSpec &s, U32 x, U32 y, U32 c)
 }
 
 // The 8-bit value the decoder makes of a grey or colour sample.
-U8 toEight(const PngSpec &s, U32 v)
+U8 toEight(const PngLayout &s, U32 v)
 {
    if (s.bitDepth == 16)
       return U8(v >> 8);
@@ -47,7 +47,7 @@ U8 toEight(const PngSpec &s, U32 v)
 }
 
 // What pixel (x, y) must look like after loading, by the format table.
-std::vector<U8> expectedPixel(const PngSpec &s, U32 x, U32 y)
+std::vector<U8> expectedPixel(const PngLayout &s, U32 x, U32 y)
 {
    const bool trns = s.trnsColor || !s.trnsAlpha.empty();
    switch (s.colorType)
@@ -87,14 +87,14 @@ std::vector<U8> expectedPixel(const PngSpec &s, U32 x, U32 y)
    }
 }
 
-PngSpec withGreyKey(PngSpec s)
+PngLayout withGreyKey(PngLayout s)
 {
    s.trnsColor = true;
    s.trnsGrey = rawSample(s, 1, 0, 0);
    return s;
 }
 
-PngSpec withColourKey(PngSpec s)
+PngLayout withColourKey(PngLayout s)
 {
    s.trnsColor = true;
    s.trnsR = U16(rawSample(s, 2, 1, 0));
@@ -103,13 +103,13 @@ PngSpec withColourKey(PngSpec s)
    return s;
 }
 
-PngSpec withPaletteAlpha(PngSpec s)
+PngLayout withPaletteAlpha(PngLayout s)
 {
    s.trnsAlpha = {0, 80, 160};   // the other entries stay opaque
    return s;
 }
 
-PngSpec interlaced(PngSpec s)
+PngLayout interlaced(PngLayout s)
 {
    s.interlace = true;
    return s;
@@ -122,7 +122,7 @@ TEST_F(PngImport, FormatTable)
    struct Case
    {
       const char           *what;
-      PngSpec               spec;
+      PngLayout               layout;
       GBitmap::BitmapFormat format;
    };
    const Case cases[] = {
@@ -150,7 +150,7 @@ TEST_F(PngImport, FormatTable)
    for (const Case &c : cases)
    {
       SCOPED_TRACE(c.what);
-      MemStream in(fixtures::encode(c.spec));
+      MemStream in(fixtures::encode(c.layout));
       ASSERT_FALSE(in.bytes.empty());
       const U32 mark = FrameAllocator::getWaterMark();
       GBitmap bmp;
@@ -158,12 +158,12 @@ TEST_F(PngImport, FormatTable)
       EXPECT_EQ(FrameAllocator::getWaterMark(), mark);
       EXPECT_EQ(bmp.getFormat(), c.format);
       EXPECT_EQ(bmp.getNumMipLevels(), 1u);
-      ASSERT_EQ(bmp.getWidth(), c.spec.w);
-      ASSERT_EQ(bmp.getHeight(), c.spec.h);
-      for (U32 y = 0; y < c.spec.h; y++)
-         for (U32 x = 0; x < c.spec.w; x++)
+      ASSERT_EQ(bmp.getWidth(), c.layout.w);
+      ASSERT_EQ(bmp.getHeight(), c.layout.h);
+      for (U32 y = 0; y < c.layout.h; y++)
+         for (U32 x = 0; x < c.layout.w; x++)
          {
-            std::vector<U8> want = expectedPixel(c.spec, x, y);
+            std::vector<U8> want = expectedPixel(c.layout, x, y);
             ASSERT_EQ(want.size(), bmp.bytesPerPixel);
             const U8 *p = bmp.pixelAddress(x, y, 0);
             ASSERT_EQ(std::vector<U8>(p, p + want.size()), want) << "pixel " << x << "," << y;
@@ -207,8 +207,8 @@ TEST_F(PngImport, DamagedFiles)
    std::vector<U8> badCrc = good;
    const U32 idatLength = U32(good[idat]) << 24 | good[idat + 1] << 16 | good[idat + 2] << 8 | good[idat + 3];
    badCrc[idat + 8 + idatLength] ^= 0x01;
-   PngSpec tall = fixtures::patterned(1, 1025, PNG_COLOR_TYPE_RGB, 8);
-   PngSpec wide = fixtures::patterned(300000, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16);   // rows larger than the allocator
+   PngLayout tall = fixtures::patterned(1, 1025, PNG_COLOR_TYPE_RGB, 8);
+   PngLayout wide = fixtures::patterned(300000, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16);   // rows larger than the allocator
    std::vector<U8> claimsHuge = fixtures::withDimensions(good, 0x7FFFFFFF, 0x7FFFFFFF);
    std::vector<U8> zeroWidth = fixtures::withDimensions(good, 0, 64);
    std::vector<U8> headerOnly(good.begin(), good.begin() + 8);

@@ -19,7 +19,7 @@ namespace fixtures
 {
 
 /// What to encode. rows holds the packed rows as libpng takes them.
-struct PngSpec
+struct PngLayout
 {
    uint32_t             w = 1, h = 1;
    int                  colorType = PNG_COLOR_TYPE_RGB;
@@ -44,15 +44,15 @@ inline int channelsOf(int colorType)
    }
 }
 
-inline size_t rowBytes(const PngSpec &s)
+inline size_t rowBytes(const PngLayout &s)
 {
    return (size_t(s.w) * channelsOf(s.colorType) * s.bitDepth + 7) / 8;
 }
 
-/// A spec whose samples are a pattern of x, y and channel.
-inline PngSpec patterned(uint32_t w, uint32_t h, int colorType, int bitDepth)
+/// A layout whose samples are a pattern of x, y and channel.
+inline PngLayout patterned(uint32_t w, uint32_t h, int colorType, int bitDepth)
 {
-   PngSpec s;
+   PngLayout s;
    s.w = w;
    s.h = h;
    s.colorType = colorType;
@@ -78,7 +78,7 @@ inline void appendBytes(png_structp png, png_bytep data, png_size_t len)
 
 inline void noFlush(png_structp) {}
 
-inline std::vector<uint8_t> encode(const PngSpec &s)
+inline std::vector<uint8_t> encode(const PngLayout &s)
 {
    std::vector<uint8_t> out;
    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
