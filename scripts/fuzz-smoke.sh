@@ -6,6 +6,9 @@ set -euo pipefail
 dir=${1:-build-asan}
 secs=${2:-20}
 cd "$(dirname "$0")/.."
+# Instrumented frames are several times larger than optimised ones; the
+# interpreter's recursion limit is sized for an optimised build's 8 MiB stack.
+ulimit -s 131072 2>/dev/null || ulimit -s unlimited 2>/dev/null || true
 
 run_one() {
   f=$1; secs=$2
@@ -16,8 +19,12 @@ run_one() {
   # fuzz/<name>.options holds extra flags a target needs, on one line.
   extra=""
   [ -f "fuzz/${name#fuzz_}.options" ] && extra=$(cat "fuzz/${name#fuzz_}.options")
+  # A target that keeps what its inputs define (-detect_leaks=0) must not be
+  # judged by the leak check at exit either.
+  asan=${ASAN_OPTIONS:-}
+  case " $extra " in *" -detect_leaks=0 "*) asan="${asan:+$asan:}detect_leaks=0" ;; esac
   # shellcheck disable=SC2086
-  if "$f" $extra -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "$work" \
+  if ASAN_OPTIONS=$asan "$f" $extra -max_total_time="$secs" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 "$work" \
        >"$work.log" 2>&1; then
     runs=$(grep -E '^stat::number_of_executed_units' "$work.log" | awk '{print $2}')
     echo "$name: ok, ${runs:-?} inputs in ${secs}s"

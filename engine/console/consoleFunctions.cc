@@ -52,7 +52,7 @@ namespace
    char *returnCopy(const char *text, dsize_t n)
    {
       char *ret = Con::getReturnBuffer(U32(n + 1));
-      dMemcpy(ret, text, n);
+      dMemmove(ret, text, n);
       ret[n] = 0;
       return ret;
    }
@@ -189,9 +189,9 @@ ConsoleFunction(strreplace, const char *, 4, 4, "strreplace(string, from, to)")
       const char *scan = dStrstr(source, argv[2]);
       if (!scan)
          break;
-      dMemcpy(ret + out, source, dsize_t(scan - source));
+      dMemmove(ret + out, source, dsize_t(scan - source));
       out += dsize_t(scan - source);
-      dMemcpy(ret + out, argv[3], toLen);
+      dMemmove(ret + out, argv[3], toLen);
       out += toLen;
       source = scan + fromLen;
    }
@@ -298,7 +298,7 @@ static const char *setUnit(const char *string, U32 index, const char *replace, c
       if (!resultFits(size, fn))
          return string;
       char *ret = Con::getReturnBuffer(U32(size));
-      dMemcpy(ret, string, textLen);
+      dMemmove(ret, string, textLen);
       dMemset(ret + textLen, set[0], dsize_t(padCount));
       dStrcpy(ret + textLen + dsize_t(padCount), replace);
       return ret;
@@ -311,9 +311,11 @@ static const char *setUnit(const char *string, U32 index, const char *replace, c
    if (!resultFits(size, fn))
       return string;
    char *ret = Con::getReturnBuffer(U32(size));
-   dMemcpy(ret, string, front);
-   dMemcpy(ret + front, replace, replaceLen);
-   dMemcpy(ret + front + replaceLen, rest, restLen + 1);
+   // The text may already lie in the return area: place the tail first so a
+   // longer result never overwrites text still to be copied.
+   dMemmove(ret + front + replaceLen, rest, restLen + 1);
+   dMemmove(ret + front, replace, replaceLen);
+   dMemmove(ret, string, front);
    return ret;
 }
 
@@ -333,8 +335,8 @@ static const char *removeUnit(const char *string, U32 index, const char *set)
    dsize_t front = dsize_t(walk - string);
    dsize_t restLen = dStrlen(after);
    char *ret = Con::getReturnBuffer(U32(front + restLen + 1));
-   dMemcpy(ret, string, front);
-   dMemcpy(ret + front, after, restLen + 1);
+   dMemmove(ret, string, front);
+   dMemmove(ret + front, after, restLen + 1);
    return ret;
 }
 

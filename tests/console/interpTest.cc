@@ -379,3 +379,24 @@ TEST_F(InterpTest, ObjectsBeingBuiltWhenAScriptEndsAreFreed)
    EXPECT_EQ(InterpCountedObject::smLiving, before);
    EXPECT_EQ(Sim::findObject("Outer"), nullptr);
 }
+
+// A built-in's text may already lie in the return area (crafted code can
+// put it there): the list functions move it with overlap-safe copies.
+TEST_F(InterpTest, ListFunctionsAcceptTextFromTheReturnArea)
+{
+   struct Case { const char *fn; const char *text; const char *index; const char *extra; const char *expect; };
+   const Case cases[] = {
+      {"removeWord", "alpha beta gamma", "0", nullptr, "beta gamma"},
+      {"removeWord", "alpha beta gamma", "1", nullptr, "alpha gamma"},
+      {"setWord", "a b c", "1", "longer", "a longer c"},
+      {"setWord", "a bbbbbb c", "1", "x", "a x c"},
+   };
+   for (const Case &c : cases)
+   {
+      char *area = Con::getReturnBuffer(U32(dStrlen(c.text) + 1));
+      dStrcpy(area, c.text);
+      const char *argv[] = {c.fn, area, c.index, c.extra};
+      const char *r = Con::execute(c.extra ? 4 : 3, argv);
+      EXPECT_STREQ(r, c.expect) << c.fn << " " << c.text;
+   }
+}
