@@ -123,34 +123,35 @@ void mapPixelsPlain(const GBitmap &in, GBitmap *out, int numColors, DistanceFn d
          }
 }
 
-/// Nearest-colour search over a grid of 4096 cells (16 steps per channel for
-/// RGB, 8 for RGBA): each cell
-/// keeps the entries that can be nearest to some colour inside it, so a
-/// pixel is compared with a few entries instead of all of them. The best
-/// distance for any colour in a cell is at most the smallest, over the
-/// entries, of the entry's largest distance to the cell; an entry whose
-/// smallest distance to the cell exceeds that bound is never nearest nor
-/// tied there. Distances are exact integers, so comparing them as integers
-/// decides exactly as comparing the floats of calcDistRGB/calcDistRGBA does.
+/// Nearest-colour search over a grid of cells, 16 channel values wide (4096
+/// cells for RGB, 65536 for RGBA). Each cell keeps the entries that can be
+/// nearest to some colour inside it, so a pixel is compared with a few
+/// entries instead of all of them. The best distance for any colour in a
+/// cell is at most the smallest, over the entries, of the entry's largest
+/// distance to the cell; an entry whose smallest distance to the cell exceeds
+/// that bound is never nearest nor tied there. A cell's list is made the
+/// first time a pixel falls into it, in one shared pool, so a flat image
+/// pays for the few cells it touches. Distances are exact integers, so
+/// comparing them as integers decides exactly as comparing the floats of
+/// calcDistRGB/calcDistRGBA does.
 struct NearestSearch
 {
-   static const int csm_maxCells = 4096;
+   static const int csm_cellShift = 4;
+   static const int csm_steps     = 256 >> csm_cellShift;
 
    int  channels;
-   int  cellShift;                    ///< a cell spans 1 << cellShift channel values
-   int  steps;                        ///< cells per channel
    int  numColors;
    int  colour[csm_paletteSize][4];   ///< entry channels, by palette index
-   S16  cellCount[csm_maxCells];      ///< each cell's number of candidates; -1 until first needed
-   U8  *candidates;                   ///< numColors slots per cell, nearest to the cell first
+   int *cellStart;                    ///< each cell's first slot in the pool; -1 until first needed
+   U16 *cellCount;                    ///< each cell's number of candidates
+   U8  *candidates;                   ///< the pool: per cell its entries, nearest to the cell first
    int *reach;                        ///< each candidate's smallest distance to its cell
+   int  used, capacity;               ///< pool slots in use and allocated
 
    NearestSearch(const GPalette &palette, int in_numColors, int in_channels)
    {
       channels  = in_channels;
       numColors = in_numColors;
-      cellShift = channels == 3 ? 4 : 5;
-      steps     = 256 >> cellShift;
       for (int i = 0; i < numColors; i++)
       {
          const ColorI &c = palette.getColor(U32(i));
@@ -158,29 +159,33 @@ struct NearestSearch
       }
       int cells = 1;
       for (int k = 0; k < channels; k++)
-         cells *= steps;
+         cells *= csm_steps;
+      cellStart = static_cast<int *>(dMalloc(sizeof(int) * dsize_t(cells)));
+      cellCount = static_cast<U16 *>(dMalloc(sizeof(U16) * dsize_t(cells)));
       for (int cell = 0; cell < cells; cell++)
-         cellCount[cell] = -1;
-      candidates = static_cast<U8 *>(dMalloc(dsize_t(cells) * numColors));
-      reach      = static_cast<int *>(dMalloc(sizeof(int) * dsize_t(cells) * numColors));
+         cellStart[cell] = -1;
+      used = 0;
+      capacity = 4096;
+      candidates = static_cast<U8 *>(dMalloc(dsize_t(capacity)));
+      reach      = static_cast<int *>(dMalloc(sizeof(int) * dsize_t(capacity)));
    }
    ~NearestSearch()
    {
       dFree(reach);
       dFree(candidates);
+      dFree(cellCount);
+      dFree(cellStart);
    }
    NearestSearch(const NearestSearch &) = delete;
    NearestSearch &operator=(const NearestSearch &) = delete;
 
-   // A cell's candidates, found the first time a pixel falls into it (a
-   // flat image touches few cells).
    void buildCell(int cell)
    {
       int lo[4], hi[4];
-      for (int k = 0, rest = cell; k < channels; k++, rest /= steps)
+      for (int k = 0, rest = cell; k < channels; k++, rest /= csm_steps)
       {
-         lo[k] = (rest % steps) << cellShift;
-         hi[k] = lo[k] + (1 << cellShift) - 1;
+         lo[k] = (rest % csm_steps) << csm_cellShift;
+         hi[k] = lo[k] + (1 << csm_cellShift) - 1;
       }
       int nearDist[csm_paletteSize];
       int bound = 0x7FFFFFFF;
@@ -199,21 +204,30 @@ struct NearestSearch
          nearDist[i] = nearSum;
          bound = farSum < bound ? farSum : bound;
       }
+      if (used + numColors > capacity)
+      {
+         while (used + numColors > capacity)
+            capacity *= 2;
+         candidates = static_cast<U8 *>(dRealloc(candidates, dsize_t(capacity)));
+         reach      = static_cast<int *>(dRealloc(reach, sizeof(int) * dsize_t(capacity)));
+      }
       // Candidates by their smallest distance to the cell (insertion keeps
       // equal distances in index order), so a search can stop at the first
       // one that cannot come as close as the best found.
-      U8 *slots = candidates + dsize_t(cell) * numColors;
-      int *near = reach + dsize_t(cell) * numColors;
-      int used = 0;
+      U8 *slots = candidates + used;
+      int *near = reach + used;
+      int count = 0;
       for (int i = 0; i < numColors; i++)
          if (nearDist[i] <= bound)
          {
-            int j = used++;
+            int j = count++;
             for (; j > 0 && near[j - 1] > nearDist[i]; j--)
                slots[j] = slots[j - 1], near[j] = near[j - 1];
             slots[j] = U8(i), near[j] = nearDist[i];
          }
-      cellCount[cell] = S16(used);
+      cellStart[cell] = used;
+      cellCount[cell] = U16(count);
+      used += count;
    }
 
    int distance(const U8 *pixel, int index) const
@@ -227,19 +241,20 @@ struct NearestSearch
       return sum;
    }
 
-   // Nearest entry, lowest index among equals.
-   int nearest(const U8 *pixel)
+   // Nearest entry, lowest index among equals. guess is any entry (a
+   // neighbour's answer is usually near): it only tightens the first bound.
+   int nearest(const U8 *pixel, int guess)
    {
       int cell = 0;
       for (int k = channels - 1; k >= 0; k--)
-         cell = cell * steps + (pixel[k] >> cellShift);
-      if (cellCount[cell] < 0)
+         cell = cell * csm_steps + (pixel[k] >> csm_cellShift);
+      if (cellStart[cell] < 0)
          buildCell(cell);
-      const U8 *c = candidates + dsize_t(cell) * numColors;
-      const int *near = reach + dsize_t(cell) * numColors;
+      const U8 *c = candidates + cellStart[cell];
+      const int *near = reach + cellStart[cell];
       const int count = cellCount[cell];
-      int bestIndex = c[0], best = distance(pixel, c[0]);
-      for (int j = 1; j < count && near[j] <= best; j++)
+      int bestIndex = guess, best = distance(pixel, guess);
+      for (int j = 0; j < count && near[j] <= best; j++)
       {
          const int d = distance(pixel, c[j]);
          if (d < best || (d == best && c[j] < bestIndex))
@@ -278,7 +293,7 @@ void mapPixelsToPalette(const GBitmap &in, GBitmap *out, int numColors)
             if (!last || pixel[0] != last[0] || pixel[1] != last[1] || pixel[2] != last[2] ||
                 (channels == 4 && pixel[3] != last[3]))
             {
-               answer = search->nearest(pixel);
+               answer = search->nearest(pixel, answer);
                last = pixel;
             }
             outRow[x] = U8(answer);

@@ -22,6 +22,7 @@
 //    one by one (repeatedSum.h);
 //  - the usual dimensions (3 and 4) get loops of fixed length.
 //-----------------------------------------------------------------------------
+#include <algorithm>
 #include <cmath>
 #include "platform/platform.h"
 #include "huebake/quantVector.h"
@@ -866,6 +867,434 @@ bool codeComponents(const quantVector *in, int n, int d, _sortVector *sorted, Va
    return true;
 }
 
+//-----------------------------------------------------------------------------
+// Unit weights on the byte grid (the samples of every bitmap): every weight
+// is 1 and every component is 0 or a float in [2^-8, 1], so a multiple of
+// 2^-31 below 2. Every partial sum of such components over up to 2^21 vectors
+// is then a multiple of 2^-31 below 2^22, which a double holds exactly: a
+// node's weight and centre are the same in whatever order its vectors are
+// added, and the node's order is needed only by the spread sums (the
+// squared distances and the covariance), whose rounding does depend on it.
+//
+// Those sums are first made in the array's present order, with the standard
+// bound on how far any order of the same additions can land from the exact
+// sum. When every value in that interval rounds to the same stored float,
+// that float is the answer in the node's own order too; otherwise (rarely:
+// the interval is about 1e-10 of the value wide, a float's step 1e-7) the
+// node is put in its own order and summed again. That order is the one the
+// sorted split gives: by the key the parent node wrote (sortKey), equal keys
+// in input order; the root's keys are all 0, which leaves input order.
+//
+// So a split no longer sorts: it only needs the node's weighted median,
+// which with unit weights is a place by count, and the entries below it are
+// found by a selection on (key, input position).
+//-----------------------------------------------------------------------------
+
+// Largest input this holds for: the partial sums stay below 2^22.
+const int csm_gridMaxVectors = 1 << 21;
+
+// Test seam: summing every node in its own order checks the interval test
+// against the answers it stands for.
+bool gGridAlwaysOrdered = false;
+
+/// The component values of a grid call, by code: as doubles and as exact
+/// multiples of 2^-31.
+struct GridValues
+{
+   const quantVector *base;   ///< the caller's first vector
+   struct Group *groups;      ///< the table of groupedSums
+   int    dim;
+   double values[256];
+   S64    steps[256];
+};
+
+// True when every value is 0 or a multiple of 2^-31 no larger than 1 in
+// magnitude, with its step count stored.
+bool gridValues(const ValueCodes &codes, int d, GridValues &g)
+{
+   g.dim = d;
+   for (int c = 0; c < codes.numValues; c++)
+   {
+      const double v = codes.values[c];
+      if (!(v >= -1.0 && v <= 1.0))
+         return false;
+      const double scaled = std::ldexp(v, 31);
+      if (scaled != std::trunc(scaled))
+         return false;
+      g.values[c] = v;
+      g.steps[c]  = S64(scaled);
+   }
+   return true;
+}
+
+inline double gridElem(const GridValues &g, U32 code, int k)
+{
+   return g.values[(code >> (8 * k)) & 0xFF];
+}
+
+/// Per node: the spread results, made when the node is made.
+struct GridSpread
+{
+   float meanSquare;   ///< getStandardDeviation's result
+   float covar[16];    ///< the covariance matrix, both triangles
+};
+
+// Weight and centre of n unit-weight entries; exact in any order.
+template <int D>
+float gridCentre(const GridValues &g, const _sortVector *v, int n, float *centre)
+{
+   S64 steps[D] = {};
+   for (int i = 0; i < n; i++)
+   {
+      const U32 code = v[i].code;
+      for (int k = 0; k < D; k++)
+         steps[k] += g.steps[(code >> (8 * k)) & 0xFF];
+   }
+   const float total = float(n);   // n additions of 1.0f, exact below 2^24
+   const double recip = 1.0 / double(total);
+   for (int k = 0; k < D; k++)
+      centre[k] = float(std::ldexp(double(steps[k]), -31) * recip);
+   return total;
+}
+
+// The spread sums in the entries' present order: the squared-distance total
+// and, for j <= i, the covariance sums.
+template <int D>
+void gridSums(const GridValues &g, const _sortVector *v, int n, const float *centre, double &squares,
+              double *covar)
+{
+   double c[D];
+#pragma GCC unroll 4
+   for (int k = 0; k < D; k++)
+      c[k] = double(centre[k]);
+   double sq = 0.0, cs[D * D] = {};
+   for (int s = 0; s < n; s++)
+   {
+      const U32 code = v[s].code;
+      double diff[D];
+#pragma GCC unroll 4
+      for (int k = 0; k < D; k++)
+         diff[k] = gridElem(g, code, k) - c[k];
+      double perVector = 0.0;
+#pragma GCC unroll 4
+      for (int k = 0; k < D; k++)
+         perVector += 1.0 * (diff[k] * diff[k]);
+      sq += perVector;
+#pragma GCC unroll 4
+      for (int i = 0; i < D; i++)
+#pragma GCC unroll 4
+         for (int j = 0; j <= i; j++)
+            cs[j * D + i] += 1.0 * diff[i] * diff[j];
+   }
+   squares = sq;
+#pragma GCC unroll 16
+   for (int e = 0; e < D * D; e++)
+      covar[e] = cs[e];
+}
+
+// sum / total rounded to float when every sum of the same n terms, in any
+// order, gives that float; false when the order could matter.
+bool roundsAlike(double sum, double magnitude, int n, double total, float &out)
+{
+   // Recursive summation of n terms lands within gamma(n-1) times the sum of
+   // their magnitudes of the exact sum (gamma(m) = m u / (1 - m u), u =
+   // 2^-53), whatever the order: two orders differ by at most twice that.
+   // The margins cover the rounding of the bound itself.
+   const double mu = double(n - 1) * 0x1p-53;
+   const double gamma = mu / (1.0 - mu);
+   const double reach = (2.0 * gamma / (1.0 - gamma) + 0x1p-50) * magnitude * (1.0 + 0x1p-20) + 0x1p-1000;
+   const float lo = float((sum - reach) / total), hi = float((sum + reach) / total);
+   if (lo != hi)
+      return false;
+   out = lo;
+   return true;
+}
+
+// The spread sums in the node's own order, as the sorted split would have
+// left it.
+/// One distinct vector of a node in groupedSums: its code, how many entries
+/// carry it, and the key they share.
+struct Group
+{
+   U32   code;     ///< value codes + 1; 0 for an empty slot
+   U32   count;
+   float key;
+};
+const int csm_groupSlots = 1 << 15;        // slots of the group table
+const int csm_maxGroups  = csm_groupSlots / 4;
+
+// The spread sums in the node's own order without putting it in that order,
+// when it holds few distinct vectors with distinct keys (flat-coloured
+// images): in (key, input position) order the copies of one vector are then
+// side by side, so each vector adds its terms count times over, the
+// vectors in key order. False when the node has too many distinct vectors,
+// or two with one key (their copies interleave by input position).
+template <int D>
+bool groupedSums(const GridValues &g, const _sortVector *v, int n, const float *centre, double &squares,
+                 double *covar)
+{
+   Group *table = g.groups;
+   dMemset(table, 0, sizeof(Group) * csm_groupSlots);
+   int numGroups = 0;
+   for (int i = 0; i < n; i++)
+   {
+      const U32 code = v[i].code;
+      U32 slot = (code * 2654435761u) >> 17;
+      while (table[slot].code && table[slot].code != code + 1)
+         slot = (slot + 1) & (csm_groupSlots - 1);
+      if (!table[slot].code)
+      {
+         if (++numGroups > csm_maxGroups)
+            return false;
+         table[slot].code = code + 1;
+         table[slot].key  = v[i].sortKey;
+      }
+      table[slot].count++;
+   }
+   // Pack the groups and put them in key order.
+   int used = 0;
+   for (int s = 0; s < csm_groupSlots; s++)
+      if (table[s].code)
+         table[used++] = table[s];
+   std::sort(table, table + used,
+             [](const Group &a, const Group &b) { return orderOf(a.key) < orderOf(b.key); });
+   for (int i = 1; i < used; i++)
+      if (orderOf(table[i].key) == orderOf(table[i - 1].key))
+         return false;
+
+   double c[D], sq = 0.0, cs[D * D] = {};
+   for (int k = 0; k < D; k++)
+      c[k] = double(centre[k]);
+   for (int q = 0; q < used; q++)
+   {
+      const U32 code = table[q].code - 1, len = table[q].count;
+      double diff[D];
+      for (int k = 0; k < D; k++)
+         diff[k] = gridElem(g, code, k) - c[k];
+      double perVector = 0.0;
+      for (int k = 0; k < D; k++)
+         perVector += 1.0 * (diff[k] * diff[k]);
+      accumulate(sq, perVector, len);
+      for (int i = 0; i < D; i++)
+         for (int j = 0; j <= i; j++)
+            accumulate(cs[j * D + i], 1.0 * diff[i] * diff[j], len);
+   }
+   squares = sq;
+   for (int e = 0; e < D * D; e++)
+      covar[e] = cs[e];
+   return true;
+}
+
+// Puts a node in its own order: ascending key, equal keys by input position.
+void sortByKeyThenPosition(_sortVector *v, int n)
+{
+   U32 *dest = static_cast<U32 *>(dMalloc(sizeof(U32) * dsize_t(n)));
+   radixSort(v, n, dest);
+   dFree(dest);
+}
+
+template <int D>
+void gridSpread(const GridValues &g, _sortVector *v, int n, const float *centre, float total, bool ordered,
+                GridSpread &out)
+{
+   if (n == 1)
+   {
+      out.meanSquare = 0.0f;
+      for (int e = 0; e < D * D; e++)
+         out.covar[e] = 0.0f;
+      return;
+   }
+   double squares, covar[D * D];
+   gridSums<D>(g, v, n, centre, squares, covar);
+   const double t = double(total);
+   bool alike = !ordered && !gGridAlwaysOrdered;
+   if (alike)
+   {
+      // Every term of the squared distances and of a diagonal sum is
+      // positive; an off-diagonal sum's magnitudes are bounded through
+      // Cauchy-Schwarz by the two diagonal sums.
+      alike = roundsAlike(squares, squares, n, t, out.meanSquare);
+      for (int i = 0; i < D && alike; i++)
+         for (int j = 0; j <= i && alike; j++)
+         {
+            const double magnitude =
+               i == j ? covar[i * D + i] : std::sqrt(covar[i * D + i] * covar[j * D + j]) * (1.0 + 0x1p-24);
+            alike = roundsAlike(covar[j * D + i], magnitude, n, t, out.covar[j * D + i]);
+         }
+   }
+   if (!alike)
+   {
+      // The node's own order is the one the sorted split would have left.
+      if (!ordered && !groupedSums<D>(g, v, n, centre, squares, covar))
+      {
+         sortByKeyThenPosition(v, n);
+         gridSums<D>(g, v, n, centre, squares, covar);
+      }
+      out.meanSquare = float(squares / t);
+      for (int i = 0; i < D; i++)
+         for (int j = 0; j <= i; j++)
+            out.covar[j * D + i] = float(covar[j * D + i] / t);
+   }
+   for (int i = 0; i < D; i++)
+      for (int j = 0; j < i; j++)
+         out.covar[i * D + j] = out.covar[j * D + i];
+}
+
+template <int D>
+void makeGridNode(const GridValues &g, _quantTableEntry &entry, GridSpread &spread, _sortVector *v, int n,
+                  bool ordered = false)
+{
+   entry.numVectors  = n;
+   entry.pVectors    = v;
+   entry.standardDev = -1.0f;
+   entry.totalWeight = gridCentre<D>(g, v, n, entry.pCentre);
+   gridSpread<D>(g, v, n, entry.pCentre, entry.totalWeight, ordered, spread);
+}
+
+// An entry's place in (key, input position) order as one number.
+inline U64 rankOf(const _sortVector &e, const quantVector *base)
+{
+   return (U64(orderOf(e.sortKey)) << 32) | U64(U32(e.pQVector - base));
+}
+
+// Moves the entries of [from, to) for which keep holds to the front of that
+// range; returns where the rest begins. Every step swaps, so no branch
+// depends on the data.
+template <class Keep>
+int partitionRange(_sortVector *v, int from, int to, Keep keep)
+{
+   int j = from;
+   for (int i = from; i < to; i++)
+   {
+      const _sortVector x = v[i];
+      const bool k = keep(x);
+      v[i] = v[j];
+      v[j] = x;
+      j += k ? 1 : 0;
+   }
+   return j;
+}
+
+// Moves the count entries that come first in (key, input position) order to
+// the front of the range, in no particular order: a radix selection on that
+// order's 64-bit rank, each round on the 12 highest bits in which the
+// range's ranks still differ.
+void selectFirst(_sortVector *v, int n, int count, const quantVector *base)
+{
+   const int csm_digitBits = 12, csm_buckets = 1 << csm_digitBits;
+   static int histogram[csm_buckets];
+   while (count > 0 && count < n)
+   {
+      if (n <= 32)
+      {
+         insertionSort(v, n);
+         return;
+      }
+      U64 all = ~U64(0), any = 0;
+      for (int i = 0; i < n; i++)
+      {
+         const U64 r = rankOf(v[i], base);
+         all &= r;
+         any |= r;
+      }
+      const int top = 63 - __builtin_clzll(all ^ any);   // input positions differ, so some bit does
+      const int shift = top >= csm_digitBits - 1 ? top - (csm_digitBits - 1) : 0;
+      auto bucketOf = [base, shift](const _sortVector &e) {
+         return int((rankOf(e, base) >> shift) & (csm_buckets - 1));
+      };
+      dMemset(histogram, 0, sizeof(histogram));
+      for (int i = 0; i < n; i++)
+         histogram[bucketOf(v[i])]++;
+      int below = 0, pivot = 0;
+      while (below + histogram[pivot] < count)
+         below += histogram[pivot++];
+      const int lt = partitionRange(v, 0, n, [&](const _sortVector &e) { return bucketOf(e) < pivot; });
+      const int gt = partitionRange(v, lt, n, [&](const _sortVector &e) { return bucketOf(e) == pivot; });
+      v += lt;
+      n = gt - lt;
+      count -= lt;
+   }
+}
+
+// Keys of n grid entries on the axis.
+template <int D>
+void gridKeys(const GridValues &g, _sortVector *v, int n, const float *axis)
+{
+   double a[D];
+   for (int k = 0; k < D; k++)
+      a[k] = double(axis[k]);
+   for (int i = 0; i < n; i++)
+   {
+      const U32 code = v[i].code;
+      double sum = 0.0;
+      for (int k = 0; k < D; k++)
+         sum += a[k] * gridElem(g, code, k);
+      v[i].sortKey = float(sum);
+   }
+}
+
+// The splitting loop of a grid call.
+template <int D>
+int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spread, int maxNodes)
+{
+   // The root is still in its own order, input order.
+   makeGridNode<D>(g, table[0], spread[0], table[0].pVectors, table[0].numVectors, true);
+   int inUse = 1;
+   float work[3 * D];
+   while (inUse < maxNodes)
+   {
+      int   chosen = -1;
+      float best   = -1.0f;
+      for (int i = 0; i < inUse; i++)
+      {
+         if (table[i].standardDev < 0.0f)
+            table[i].standardDev = float(double(spread[i].meanSquare) * double(table[i].totalWeight));
+         if (table[i].standardDev > best)
+         {
+            best   = table[i].standardDev;
+            chosen = i;
+         }
+      }
+      if (best <= csm_minCriterion)
+         break;
+
+      _quantTableEntry &node = table[chosen];
+      _sortVector *v = node.pVectors;
+      const int n = node.numVectors;
+      int split;
+      if (n == 2)
+      {
+         // A two-vector node keeps its order: the one the sort would have left.
+         if (before(v[1], v[0]))
+         {
+            const _sortVector t = v[0];
+            v[0] = v[1];
+            v[1] = t;
+         }
+         split = 1;
+      }
+      else
+      {
+         float *axis = work, *t1 = work + D, *t2 = work + 2 * D;
+         calcPrincipleEigenVector(spread[chosen].covar, axis, D, t1, t2);
+         gridKeys<D>(g, v, n, axis);
+         // Unit weights: the running sum after j entries is exactly j, so
+         // the median is reached at the first j >= half.
+         const double half = double(node.totalWeight) * 0.5;
+         split = int(std::ceil(half));
+         if (split < 1)
+            split = 1;
+         if (split >= n)
+            split = n - 1;
+         selectFirst(v, n, split, g.base);
+      }
+      makeGridNode<D>(g, table[inUse], spread[inUse], v + split, n - split);
+      makeGridNode<D>(g, table[chosen], spread[chosen], v, split);
+      inUse++;
+   }
+   return inUse;
+}
+
 } // namespace
 
 //-----------------------------------------------------------------------------
@@ -902,8 +1331,8 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
       table[i].pCentre = centres + dsize_t(i) * d;
    }
    _sortVector *sorted = static_cast<_sortVector *>(dMalloc(sizeof(_sortVector) * dsize_t(in_numInputVectors)));
-   ctx.dest = static_cast<U32 *>(dMalloc(sizeof(U32) * dsize_t(in_numInputVectors)));
-   ctx.fewKeys = new ("vectorQuantizer", __LINE__) FewKeys;
+   ctx.dest = nullptr;
+   ctx.fewKeys = nullptr;
    for (int i = 0; i < in_numInputVectors; i++)
    {
       sorted[i].pQVector = &in_pVectors[i];
@@ -915,20 +1344,54 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
    table[0].numVectors = in_numInputVectors;
    ValueCodes *codes = new ("vectorQuantizer", __LINE__) ValueCodes;
    int inUse;
-   if (codeComponents(in_pVectors, in_numInputVectors, d, sorted, *codes))
+   GridValues *grid = nullptr;
+   const bool coded = codeComponents(in_pVectors, in_numInputVectors, d, sorted, *codes);
+   if (coded && in_pVectors[0].weight == 1.0f && in_numInputVectors <= csm_gridMaxVectors && d >= 1 && d <= 4)
    {
-      CodedAccess coded;
-      coded.values = codes->values;
-      coded.common = in_pVectors[0].weight;
-      coded.codes  = codes;
-      coded.base   = in_pVectors;
-      coded.first  = sorted;
-      coded.runs   = ctx.dest;
-      markRuns(sorted, in_numInputVectors, ctx.dest);
-      inUse = splitNodes(coded, ctx, table, maxNodes, work);
+      grid = new ("vectorQuantizer", __LINE__) GridValues;
+      grid->base = in_pVectors;
+      if (gridValues(*codes, d, *grid))
+         grid->groups = static_cast<Group *>(dMalloc(sizeof(Group) * csm_groupSlots));
+      else
+      {
+         delete grid;
+         grid = nullptr;
+      }
+   }
+   if (grid)
+   {
+      GridSpread *spread = static_cast<GridSpread *>(dMalloc(sizeof(GridSpread) * dsize_t(maxNodes)));
+      switch (d)
+      {
+         case 1:  inUse = gridSplitNodes<1>(*grid, table, spread, maxNodes); break;
+         case 2:  inUse = gridSplitNodes<2>(*grid, table, spread, maxNodes); break;
+         case 3:  inUse = gridSplitNodes<3>(*grid, table, spread, maxNodes); break;
+         default: inUse = gridSplitNodes<4>(*grid, table, spread, maxNodes); break;
+      }
+      dFree(spread);
+      dFree(grid->groups);
+      delete grid;
    }
    else
-      inUse = splitNodes(IndirectAccess(), ctx, table, maxNodes, work);
+   {
+      // The sorted splits need room for the sort's placements.
+      ctx.dest = static_cast<U32 *>(dMalloc(sizeof(U32) * dsize_t(in_numInputVectors)));
+      ctx.fewKeys = new ("vectorQuantizer", __LINE__) FewKeys;
+      if (coded)
+      {
+         CodedAccess access;
+         access.values = codes->values;
+         access.common = in_pVectors[0].weight;
+         access.codes  = codes;
+         access.base   = in_pVectors;
+         access.first  = sorted;
+         access.runs   = ctx.dest;
+         markRuns(sorted, in_numInputVectors, ctx.dest);
+         inUse = splitNodes(access, ctx, table, maxNodes, work);
+      }
+      else
+         inUse = splitNodes(IndirectAccess(), ctx, table, maxNodes, work);
+   }
    delete codes;
 
    io_rNumOutputVectors = inUse;
