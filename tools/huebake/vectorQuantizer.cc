@@ -903,6 +903,7 @@ struct GridValues
 {
    const quantVector *base;   ///< the caller's first vector
    struct Group *groups;      ///< the table of groupedSums
+   int   *keyHistogram;       ///< 65536 counts: keys by their order's high bits
    int    dim;
    double values[256];
    S64    steps[256];
@@ -939,16 +940,29 @@ struct GridSpread
    float covar[16];    ///< the covariance matrix, both triangles
 };
 
+// Entries of one code from v[i] on, at most to n.
+inline int runFrom(const _sortVector *v, int i, int n)
+{
+   const U32 code = v[i].code;
+   int j = i + 1;
+   while (j < n && v[j].code == code)
+      j++;
+   return j - i;
+}
+
 // Weight and centre of n unit-weight entries; exact in any order.
 template <int D>
 float gridCentre(const GridValues &g, const _sortVector *v, int n, float *centre)
 {
    S64 steps[D] = {};
-   for (int i = 0; i < n; i++)
+   for (int i = 0; i < n;)
    {
       const U32 code = v[i].code;
+      const int len = runFrom(v, i, n);
+#pragma GCC unroll 4
       for (int k = 0; k < D; k++)
-         steps[k] += g.steps[(code >> (8 * k)) & 0xFF];
+         steps[k] += g.steps[(code >> (8 * k)) & 0xFF] * len;
+      i += len;
    }
    const float total = float(n);   // n additions of 1.0f, exact below 2^24
    const double recip = 1.0 / double(total);
@@ -958,7 +972,8 @@ float gridCentre(const GridValues &g, const _sortVector *v, int n, float *centre
 }
 
 // The spread sums in the entries' present order: the squared-distance total
-// and, for j <= i, the covariance sums.
+// and, for j <= i, the covariance sums. Copies of one vector side by side add
+// the same terms, a run at a time.
 template <int D>
 void gridSums(const GridValues &g, const _sortVector *v, int n, const float *centre, double &squares,
               double *covar)
@@ -968,9 +983,10 @@ void gridSums(const GridValues &g, const _sortVector *v, int n, const float *cen
    for (int k = 0; k < D; k++)
       c[k] = double(centre[k]);
    double sq = 0.0, cs[D * D] = {};
-   for (int s = 0; s < n; s++)
+   for (int s = 0; s < n;)
    {
       const U32 code = v[s].code;
+      const int len = runFrom(v, s, n);
       double diff[D];
 #pragma GCC unroll 4
       for (int k = 0; k < D; k++)
@@ -979,12 +995,23 @@ void gridSums(const GridValues &g, const _sortVector *v, int n, const float *cen
 #pragma GCC unroll 4
       for (int k = 0; k < D; k++)
          perVector += 1.0 * (diff[k] * diff[k]);
-      sq += perVector;
+      if (len == 1)
+      {
+         sq += perVector;
 #pragma GCC unroll 4
-      for (int i = 0; i < D; i++)
+         for (int i = 0; i < D; i++)
 #pragma GCC unroll 4
-         for (int j = 0; j <= i; j++)
-            cs[j * D + i] += 1.0 * diff[i] * diff[j];
+            for (int j = 0; j <= i; j++)
+               cs[j * D + i] += 1.0 * diff[i] * diff[j];
+      }
+      else
+      {
+         accumulate(sq, perVector, U32(len));
+         for (int i = 0; i < D; i++)
+            for (int j = 0; j <= i; j++)
+               accumulate(cs[j * D + i], 1.0 * diff[i] * diff[j], U32(len));
+      }
+      s += len;
    }
    squares = sq;
 #pragma GCC unroll 16
@@ -1151,10 +1178,14 @@ void makeGridNode(const GridValues &g, _quantTableEntry &entry, GridSpread &spre
    gridSpread<D>(g, v, n, entry.pCentre, entry.totalWeight, ordered, spread);
 }
 
-// An entry's place in (key, input position) order as one number.
-inline U64 rankOf(const _sortVector &e, const quantVector *base)
+// A finite key's bits as an unsigned number that orders like the keys (both
+// zeros equal), without branches.
+inline U32 finiteOrderOf(float key)
 {
-   return (U64(orderOf(e.sortKey)) << 32) | U64(U32(e.pQVector - base));
+   key += 0.0f;   // -0 becomes +0
+   U32 bits;
+   __builtin_memcpy(&bits, &key, sizeof(bits));
+   return bits ^ (U32(S32(bits) >> 31) | 0x80000000u);
 }
 
 // Moves the entries of [from, to) for which keep holds to the front of that
@@ -1177,12 +1208,62 @@ int partitionRange(_sortVector *v, int from, int to, Keep keep)
 
 // Moves the count entries that come first in (key, input position) order to
 // the front of the range, in no particular order: a radix selection on that
-// order's 64-bit rank, each round on the 12 highest bits in which the
-// range's ranks still differ.
-void selectFirst(_sortVector *v, int n, int count, const quantVector *base)
+// order's 64-bit rank. The first round takes the 16 highest bits, counted by
+// the key pass; each later one the 12 highest bits in which the range's
+// ranks still differ. Keys are finite.
+void selectFirst(_sortVector *v, int n, int count, const quantVector *base, const int *keyHistogram)
 {
    const int csm_digitBits = 12, csm_buckets = 1 << csm_digitBits;
    static int histogram[csm_buckets];
+   auto rankOf = [base](const _sortVector &e) {
+      return (U64(finiteOrderOf(e.sortKey)) << 32) | U64(U32(e.pQVector - base));
+   };
+   // Splits [0, n) at the pivot bucket of the digit at shift: returns the
+   // entries below it, moves the pivot's to follow them, and gives their
+   // rank bits.
+   auto partition = [&](int shift, U32 digitMask, int pivot, int &inPivot, U64 &all, U64 &any) {
+      int lt = 0;
+      for (int i = 0; i < n; i++)
+      {
+         const _sortVector x = v[i];
+         const bool keep = int((rankOf(x) >> shift) & digitMask) < pivot;
+         v[i] = v[lt];
+         v[lt] = x;
+         lt += keep ? 1 : 0;
+      }
+      U64 both = ~U64(0), either = 0;
+      int gt = lt;
+      for (int i = lt; i < n; i++)
+      {
+         const _sortVector x = v[i];
+         const U64 r = rankOf(x);
+         const bool keep = int((r >> shift) & digitMask) == pivot;
+         const U64 mask = keep ? ~U64(0) : 0;
+         both &= r | ~mask;
+         either |= r & mask;
+         v[i] = v[gt];
+         v[gt] = x;
+         gt += keep ? 1 : 0;
+      }
+      inPivot = gt - lt;
+      all = both;
+      any = either;
+      return lt;
+   };
+
+   if (count <= 0 || count >= n)
+      return;
+   U64 all = 0, any = 0;
+   {
+      int below = 0, pivot = 0;
+      while (below + keyHistogram[pivot] < count)
+         below += keyHistogram[pivot++];
+      int inPivot;
+      const int lt = partition(48, 0xFFFF, pivot, inPivot, all, any);
+      v += lt;
+      n = inPivot;
+      count -= lt;
+   }
    while (count > 0 && count < n)
    {
       if (n <= 32)
@@ -1190,46 +1271,59 @@ void selectFirst(_sortVector *v, int n, int count, const quantVector *base)
          insertionSort(v, n);
          return;
       }
-      U64 all = ~U64(0), any = 0;
-      for (int i = 0; i < n; i++)
-      {
-         const U64 r = rankOf(v[i], base);
-         all &= r;
-         any |= r;
-      }
       const int top = 63 - __builtin_clzll(all ^ any);   // input positions differ, so some bit does
       const int shift = top >= csm_digitBits - 1 ? top - (csm_digitBits - 1) : 0;
-      auto bucketOf = [base, shift](const _sortVector &e) {
-         return int((rankOf(e, base) >> shift) & (csm_buckets - 1));
-      };
       dMemset(histogram, 0, sizeof(histogram));
-      for (int i = 0; i < n; i++)
-         histogram[bucketOf(v[i])]++;
+      {
+         // Equal buckets side by side are counted in a register.
+         int last = int((rankOf(v[0]) >> shift) & (csm_buckets - 1));
+         int pending = 0;
+         for (int i = 0; i < n; i++)
+         {
+            const int b = int((rankOf(v[i]) >> shift) & (csm_buckets - 1));
+            if (b != last)
+            {
+               histogram[last] += pending;
+               last = b;
+               pending = 0;
+            }
+            pending++;
+         }
+         histogram[last] += pending;
+      }
       int below = 0, pivot = 0;
       while (below + histogram[pivot] < count)
          below += histogram[pivot++];
-      const int lt = partitionRange(v, 0, n, [&](const _sortVector &e) { return bucketOf(e) < pivot; });
-      const int gt = partitionRange(v, lt, n, [&](const _sortVector &e) { return bucketOf(e) == pivot; });
+      int inPivot;
+      const int lt = partition(shift, csm_buckets - 1, pivot, inPivot, all, any);
       v += lt;
-      n = gt - lt;
+      n = inPivot;
       count -= lt;
    }
 }
 
-// Keys of n grid entries on the axis.
+// Keys of n grid entries on the axis, a run of copies at a time, with the
+// count of keys by the 16 highest bits of their order.
 template <int D>
-void gridKeys(const GridValues &g, _sortVector *v, int n, const float *axis)
+void gridKeys(const GridValues &g, _sortVector *v, int n, const float *axis, int *histogram)
 {
    double a[D];
    for (int k = 0; k < D; k++)
       a[k] = double(axis[k]);
-   for (int i = 0; i < n; i++)
+   dMemset(histogram, 0, sizeof(int) << 16);
+   for (int i = 0; i < n;)
    {
       const U32 code = v[i].code;
+      const int len = runFrom(v, i, n);
       double sum = 0.0;
+#pragma GCC unroll 4
       for (int k = 0; k < D; k++)
          sum += a[k] * gridElem(g, code, k);
-      v[i].sortKey = float(sum);
+      const float key = float(sum);
+      histogram[finiteOrderOf(key) >> 16] += len;
+      for (int t = i; t < i + len; t++)
+         v[t].sortKey = key;
+      i += len;
    }
 }
 
@@ -1277,7 +1371,7 @@ int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spr
       {
          float *axis = work, *t1 = work + D, *t2 = work + 2 * D;
          calcPrincipleEigenVector(spread[chosen].covar, axis, D, t1, t2);
-         gridKeys<D>(g, v, n, axis);
+         gridKeys<D>(g, v, n, axis, g.keyHistogram);
          // Unit weights: the running sum after j entries is exactly j, so
          // the median is reached at the first j >= half.
          const double half = double(node.totalWeight) * 0.5;
@@ -1286,7 +1380,7 @@ int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spr
             split = 1;
          if (split >= n)
             split = n - 1;
-         selectFirst(v, n, split, g.base);
+         selectFirst(v, n, split, g.base, g.keyHistogram);
       }
       makeGridNode<D>(g, table[inUse], spread[inUse], v + split, n - split);
       makeGridNode<D>(g, table[chosen], spread[chosen], v, split);
@@ -1351,7 +1445,10 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
       grid = new ("vectorQuantizer", __LINE__) GridValues;
       grid->base = in_pVectors;
       if (gridValues(*codes, d, *grid))
+      {
          grid->groups = static_cast<Group *>(dMalloc(sizeof(Group) * csm_groupSlots));
+         grid->keyHistogram = static_cast<int *>(dMalloc(sizeof(int) << 16));
+      }
       else
       {
          delete grid;
@@ -1370,6 +1467,7 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
       }
       dFree(spread);
       dFree(grid->groups);
+      dFree(grid->keyHistogram);
       delete grid;
    }
    else
