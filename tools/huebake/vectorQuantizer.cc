@@ -897,6 +897,9 @@ const int csm_gridMaxVectors = 1 << 21;
 // against the answers it stands for.
 bool gGridAlwaysOrdered = false;
 
+// Test seam: off, inputs with few distinct vectors take the entry-level roads.
+bool gRunsDisabled = false;
+
 /// The component values of a grid call, by code: as doubles and as exact
 /// multiples of 2^-31.
 struct GridValues
@@ -1389,6 +1392,513 @@ int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spr
    return inUse;
 }
 
+//-----------------------------------------------------------------------------
+// Few distinct vectors (flat-coloured images): the sort array held run-length
+// coded. A node's sorted range is a sequence of runs, each run some copies of
+// one vector that lie side by side; the copies of one vector within a node
+// always have a contiguous stretch of that vector's input positions (the
+// root has all of them, and a cut at the median takes the lowest positions
+// first), so a run is a vector and a stretch of its ascending position
+// list. Copies of one vector have one key, so sorting a node moves whole
+// runs; where distinct vectors share a key their copies interleave by input
+// position, and the merged stretch is made of shorter runs. Every sum then
+// adds each run's terms count times over (accumulate), exactly as adding
+// them one copy at a time in the node's order, and a split costs time in
+// proportion to the node's runs, not its entries.
+//-----------------------------------------------------------------------------
+
+/// One distinct vector of the call.
+struct Colour
+{
+   U32 code;    ///< its components' value codes
+   U32 count;   ///< inputs that are copies of it
+   U32 first;   ///< where its input positions begin in the position list
+};
+
+/// Consecutive sort-array entries that are copies of one vector.
+struct ColourRun
+{
+   U32   colour;   ///< the vector, by its number
+   U32   start;    ///< its first input position's place in the position list
+   U32   count;    ///< entries
+   float key;      ///< the key of the sort that placed it
+};
+
+/// The run-coded sort array of one call.
+struct RunSet
+{
+   const GridValues *g;
+   Colour    *colours;
+   int        numColours;
+   U32       *positions;   ///< per vector the input positions of its copies, ascending
+   ColourRun *runs;        ///< the node sequences
+   int        used, capacity;
+   ColourRun *scratch;     ///< a node's sequence while it is split
+   int        scratchCapacity;
+   int       *nodeFirst;   ///< per table node: its first run
+   int       *nodeRuns;    ///< per table node: its number of runs
+};
+
+inline bool sameVector(const quantVector &a, const quantVector &b, int d)
+{
+   return __builtin_memcmp(a.pElem, b.pElem, sizeof(float) * dsize_t(d)) == 0;
+}
+
+/// Vector numbers by their codes: open addressing.
+struct ColourIndex
+{
+   U32 *slotCode;
+   int *slotColour;   ///< -1 for an empty slot
+   U32  mask;
+
+   explicit ColourIndex(int maxColours)
+   {
+      U32 slots = 1024;
+      while (slots < U32(maxColours) * 2)
+         slots *= 2;
+      mask = slots - 1;
+      slotCode   = static_cast<U32 *>(dMalloc(sizeof(U32) * slots));
+      slotColour = static_cast<int *>(dMalloc(sizeof(int) * slots));
+      for (U32 s = 0; s < slots; s++)
+         slotColour[s] = -1;
+   }
+   ~ColourIndex()
+   {
+      dFree(slotColour);
+      dFree(slotCode);
+   }
+   ColourIndex(const ColourIndex &) = delete;
+   ColourIndex &operator=(const ColourIndex &) = delete;
+
+   // The slot of a code: its own, or the empty one where it belongs.
+   U32 slotOf(U32 code) const
+   {
+      U32 slot = (code * 2654435761u) & mask;
+      while (slotColour[slot] >= 0 && slotCode[slot] != code)
+         slot = (slot + 1) & mask;
+      return slot;
+   }
+};
+
+// Numbers the distinct vectors of the inputs and counts their copies, coding
+// their components on the way. False when an input's weight is not 1, a
+// component is not one of 256 values, or there are more than maxColours
+// distinct vectors.
+bool countColours(const quantVector *in, int n, int d, ValueCodes &codes, ColourIndex &index, Colour *colours,
+                  int maxColours, int &numColours)
+{
+   numColours = 0;
+   int last = -1;
+   for (int i = 0; i < n; i++)
+   {
+      if (in[i].weight != 1.0f)
+         return false;
+      if (last < 0 || !sameVector(in[i], in[i - 1], d))
+      {
+         U32 code = 0;
+         for (int k = 0; k < d; k++)
+         {
+            const int c = codes.codeOf(in[i].pElem[k]);
+            if (c < 0)
+               return false;
+            code |= U32(c) << (8 * k);
+         }
+         const U32 slot = index.slotOf(code);
+         if (index.slotColour[slot] < 0)
+         {
+            if (numColours == maxColours)
+               return false;
+            index.slotCode[slot]   = code;
+            index.slotColour[slot] = numColours;
+            colours[numColours].code  = code;
+            colours[numColours].count = 0;
+            numColours++;
+         }
+         last = index.slotColour[slot];
+      }
+      colours[last].count++;
+   }
+   return true;
+}
+
+// Weight and centre of a run sequence: exact in any order.
+template <int D>
+float runCentre(const RunSet &rs, const ColourRun *r, int numRuns, float *centre, int &numVectors)
+{
+   S64 steps[D] = {};
+   S64 n = 0;
+   for (int q = 0; q < numRuns; q++)
+   {
+      const U32 code = rs.colours[r[q].colour].code;
+      const S64 len = r[q].count;
+      for (int k = 0; k < D; k++)
+         steps[k] += rs.g->steps[(code >> (8 * k)) & 0xFF] * len;
+      n += len;
+   }
+   numVectors = int(n);
+   const float total = float(n);
+   const double recip = 1.0 / double(total);
+   for (int k = 0; k < D; k++)
+      centre[k] = float(std::ldexp(double(steps[k]), -31) * recip);
+   return total;
+}
+
+/// The spread sums of a node in its order, grown one run at a time.
+template <int D>
+struct SpreadSums
+{
+   double c[D];
+   double squares = 0.0;
+   double covar[D * D] = {};
+
+   explicit SpreadSums(const float *centre)
+   {
+      for (int k = 0; k < D; k++)
+         c[k] = double(centre[k]);
+   }
+   void add(const GridValues &g, U32 code, U32 len)
+   {
+      double diff[D];
+      for (int k = 0; k < D; k++)
+         diff[k] = gridElem(g, code, k) - c[k];
+      double perVector = 0.0;
+      for (int k = 0; k < D; k++)
+         perVector += 1.0 * (diff[k] * diff[k]);
+      double term[D * D];
+      for (int i = 0; i < D; i++)
+         for (int j = 0; j <= i; j++)
+            term[j * D + i] = 1.0 * diff[i] * diff[j];
+      if (len <= 128)
+      {
+         // All the sums side by side: their additions overlap.
+         for (U32 t = 0; t < len; t++)
+         {
+            squares += perVector;
+#pragma GCC unroll 4
+            for (int i = 0; i < D; i++)
+#pragma GCC unroll 4
+               for (int j = 0; j <= i; j++)
+                  covar[j * D + i] += term[j * D + i];
+         }
+         return;
+      }
+      squares = addRepeated(squares, perVector, len);
+      for (int i = 0; i < D; i++)
+         for (int j = 0; j <= i; j++)
+            covar[j * D + i] = addRepeated(covar[j * D + i], term[j * D + i], len);
+   }
+   void finish(int n, float total, GridSpread &out) const
+   {
+      const double t = double(total);
+      out.meanSquare = n == 1 ? 0.0f : float(squares / t);
+      for (int i = 0; i < D; i++)
+         for (int j = 0; j <= i; j++)
+            out.covar[i * D + j] = out.covar[j * D + i] = float(covar[j * D + i] / t);
+   }
+};
+
+template <int D>
+void makeRunNode(const RunSet &rs, _quantTableEntry &entry, GridSpread &spread, int first, int numRuns)
+{
+   const ColourRun *r = rs.runs + first;
+   entry.standardDev = -1.0f;
+   entry.pVectors    = nullptr;
+   entry.totalWeight = runCentre<D>(rs, r, numRuns, entry.pCentre, entry.numVectors);
+   SpreadSums<D> sums(entry.pCentre);
+   for (int q = 0; q < numRuns; q++)
+      sums.add(*rs.g, rs.colours[r[q].colour].code, r[q].count);
+   sums.finish(entry.numVectors, entry.totalWeight, spread);
+}
+
+// Room for `more` runs after the sequences in use; the table's other nodes
+// are moved to the front first when the tail is short.
+void reserveRuns(RunSet &rs, int more, int inUse, int skip)
+{
+   if (rs.used + more <= rs.capacity)
+      return;
+   // Live sequences lie in the array in the order they were written, so
+   // moving them forward in that order never overwrites one not yet moved.
+   int order[256 + 1];
+   int live = 0;
+   for (int i = 0; i < inUse; i++)
+      if (i != skip)
+         order[live++] = i;
+   std::sort(order, order + live, [&rs](int a, int b) { return rs.nodeFirst[a] < rs.nodeFirst[b]; });
+   int at = 0;
+   for (int o = 0; o < live; o++)
+   {
+      const int i = order[o];
+      dMemmove(rs.runs + at, rs.runs + rs.nodeFirst[i], sizeof(ColourRun) * dsize_t(rs.nodeRuns[i]));
+      rs.nodeFirst[i] = at;
+      at += rs.nodeRuns[i];
+   }
+   rs.used = at;
+   if (rs.used + more > rs.capacity)
+   {
+      while (rs.used + more > rs.capacity)
+         rs.capacity *= 2;
+      rs.runs = static_cast<ColourRun *>(dRealloc(rs.runs, sizeof(ColourRun) * dsize_t(rs.capacity)));
+   }
+}
+
+inline void pushScratch(RunSet &rs, int &count, const ColourRun &r)
+{
+   if (count == rs.scratchCapacity)
+   {
+      rs.scratchCapacity *= 2;
+      rs.scratch = static_cast<ColourRun *>(dRealloc(rs.scratch, sizeof(ColourRun) * dsize_t(rs.scratchCapacity)));
+   }
+   rs.scratch[count++] = r;
+}
+
+// Appends to the scratch sequence the entries of runs [from, to), which all
+// have one key, in input position order: the stretches of each vector joined,
+// then (for several vectors) merged by position into runs.
+void mergeTied(RunSet &rs, ColourRun *tied, int numTied, int &count)
+{
+   std::sort(tied, tied + numTied, [](const ColourRun &a, const ColourRun &b) {
+      return a.colour < b.colour || (a.colour == b.colour && a.start < b.start);
+   });
+   int vectors = 0;
+   for (int q = 0; q < numTied; q++)
+      if (vectors > 0 && tied[vectors - 1].colour == tied[q].colour)
+         tied[vectors - 1].count += tied[q].count;   // pieces of one contiguous stretch
+      else
+         tied[vectors++] = tied[q];
+   if (vectors == 1)
+   {
+      pushScratch(rs, count, tied[0]);
+      return;
+   }
+   // Merge: repeatedly the vector with the lowest next position takes every
+   // entry below the others' next positions.
+   for (;;)
+   {
+      int lowest = -1, second = -1;
+      U32 lowestPos = 0, secondPos = 0;
+      for (int q = 0; q < vectors; q++)
+      {
+         if (tied[q].count == 0)
+            continue;
+         const U32 pos = rs.positions[tied[q].start];
+         if (lowest < 0 || pos < lowestPos)
+         {
+            second = lowest, secondPos = lowestPos;
+            lowest = q, lowestPos = pos;
+         }
+         else if (second < 0 || pos < secondPos)
+            second = q, secondPos = pos;
+      }
+      if (lowest < 0)
+         return;
+      ColourRun &from = tied[lowest];
+      U32 take = from.count;
+      if (second >= 0)
+      {
+         // Positions ascend within a stretch: the first at or past secondPos.
+         const U32 *p = rs.positions + from.start;
+         take = U32(std::lower_bound(p, p + from.count, secondPos) - p);
+      }
+      ColourRun piece = from;
+      piece.count = take;
+      pushScratch(rs, count, piece);
+      from.start += take;
+      from.count -= take;
+   }
+}
+
+// The splitting loop of a run-coded call.
+template <int D>
+int runSplitNodes(RunSet &rs, _quantTableEntry *table, GridSpread *spread, int maxNodes)
+{
+   int inUse = 1;
+   float work[3 * D];
+   while (inUse < maxNodes)
+   {
+      int   chosen = -1;
+      float best   = -1.0f;
+      for (int i = 0; i < inUse; i++)
+      {
+         if (table[i].standardDev < 0.0f)
+            table[i].standardDev = float(double(spread[i].meanSquare) * double(table[i].totalWeight));
+         if (table[i].standardDev > best)
+         {
+            best   = table[i].standardDev;
+            chosen = i;
+         }
+      }
+      if (best <= csm_minCriterion)
+         break;
+
+      _quantTableEntry &node = table[chosen];
+      const int n = node.numVectors;
+      const int oldFirst = rs.nodeFirst[chosen], oldRuns = rs.nodeRuns[chosen];
+      int count = 0;
+      if (n == 2)
+      {
+         // Two copies of one vector have no spread; two vectors keep their order.
+         for (int q = 0; q < oldRuns; q++)
+            pushScratch(rs, count, rs.runs[oldFirst + q]);
+      }
+      else
+      {
+         float *axis = work, *t1 = work + D, *t2 = work + 2 * D;
+         calcPrincipleEigenVector(spread[chosen].covar, axis, D, t1, t2);
+         double a[D];
+         for (int k = 0; k < D; k++)
+            a[k] = double(axis[k]);
+         ColourRun *r = rs.runs + oldFirst;
+         for (int q = 0; q < oldRuns; q++)
+         {
+            const U32 code = rs.colours[r[q].colour].code;
+            double sum = 0.0;
+            for (int k = 0; k < D; k++)
+               sum += a[k] * gridElem(*rs.g, code, k);
+            r[q].key = float(sum);
+         }
+         std::sort(r, r + oldRuns, [](const ColourRun &x, const ColourRun &y) {
+            return finiteOrderOf(x.key) < finiteOrderOf(y.key);
+         });
+         for (int q = 0; q < oldRuns;)
+         {
+            int e = q + 1;
+            while (e < oldRuns && finiteOrderOf(r[e].key) == finiteOrderOf(r[q].key))
+               e++;
+            if (e == q + 1)
+               pushScratch(rs, count, r[q]);
+            else
+               mergeTied(rs, r + q, e - q, count);
+            q = e;
+         }
+      }
+
+      // Unit weights: the median is reached at the first j >= half.
+      int split = int(std::ceil(double(node.totalWeight) * 0.5));
+      if (split < 1)
+         split = 1;
+      if (split >= n)
+         split = n - 1;
+      // The run holding entry number split - 1 ends the first half; a run
+      // crossing the cut becomes two.
+      int before = 0, cutRun = 0;
+      while (before + int(rs.scratch[cutRun].count) < split)
+         before += int(rs.scratch[cutRun++].count);
+      const U32 inFirst = U32(split - before);
+      const bool cutInside = inFirst < rs.scratch[cutRun].count;
+      const int total = count + (cutInside ? 1 : 0);
+
+      reserveRuns(rs, total, inUse, chosen);
+      ColourRun *out = rs.runs + rs.used;
+      int at = 0;
+      for (int q = 0; q < count; q++)
+      {
+         if (q == cutRun && cutInside)
+         {
+            ColourRun head = rs.scratch[q], tail = rs.scratch[q];
+            head.count = inFirst;
+            tail.start += inFirst;
+            tail.count -= inFirst;
+            out[at++] = head;
+            out[at++] = tail;
+         }
+         else
+            out[at++] = rs.scratch[q];
+      }
+      const int firstRuns = cutRun + 1;
+      rs.nodeFirst[chosen] = rs.used;
+      rs.nodeRuns[chosen]  = firstRuns;
+      rs.nodeFirst[inUse]  = rs.used + firstRuns;
+      rs.nodeRuns[inUse]   = total - firstRuns;
+      rs.used += total;
+
+      makeRunNode<D>(rs, table[inUse], spread[inUse], rs.nodeFirst[inUse], rs.nodeRuns[inUse]);
+      makeRunNode<D>(rs, table[chosen], spread[chosen], rs.nodeFirst[chosen], rs.nodeRuns[chosen]);
+      inUse++;
+   }
+   return inUse;
+}
+
+// The run-coded call from the start: false, with nothing decided, when the
+// inputs have too many distinct vectors or are not unit-weight grid values.
+template <int D>
+bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxNodes, int &inUse)
+{
+   const int maxColours = n / 8;
+   ValueCodes *codes = new ("vectorQuantizer", __LINE__) ValueCodes;
+   ColourIndex *index = new ("vectorQuantizer", __LINE__) ColourIndex(maxColours);
+   Colour *colours = static_cast<Colour *>(dMalloc(sizeof(Colour) * dsize_t(maxColours > 0 ? maxColours : 1)));
+   GridValues *g = new ("vectorQuantizer", __LINE__) GridValues;
+   g->base = in;
+   int numColours = 0;
+   bool ok = countColours(in, n, D, *codes, *index, colours, maxColours, numColours) && gridValues(*codes, D, *g);
+   if (ok)
+   {
+      RunSet rs;
+      rs.g = g;
+      rs.colours = colours;
+      rs.numColours = numColours;
+      rs.positions = static_cast<U32 *>(dMalloc(sizeof(U32) * dsize_t(n)));
+      rs.capacity = 2 * numColours + 1024;
+      rs.runs = static_cast<ColourRun *>(dMalloc(sizeof(ColourRun) * dsize_t(rs.capacity)));
+      rs.scratchCapacity = numColours + 1024;
+      rs.scratch = static_cast<ColourRun *>(dMalloc(sizeof(ColourRun) * dsize_t(rs.scratchCapacity)));
+      rs.nodeFirst = static_cast<int *>(dMalloc(sizeof(int) * dsize_t(maxNodes)));
+      rs.nodeRuns  = static_cast<int *>(dMalloc(sizeof(int) * dsize_t(maxNodes)));
+
+      // Each vector's positions, ascending, and the root: one run per vector.
+      U32 at = 0;
+      for (int c = 0; c < numColours; c++)
+      {
+         colours[c].first = at;
+         rs.runs[c] = {U32(c), at, colours[c].count, 0.0f};
+         at += colours[c].count;
+      }
+      rs.used = numColours;
+      rs.nodeFirst[0] = 0;
+      rs.nodeRuns[0]  = numColours;
+      _quantTableEntry &root = table[0];
+      root.standardDev = -1.0f;
+      root.pVectors    = nullptr;
+      root.totalWeight = runCentre<D>(rs, rs.runs, numColours, root.pCentre, root.numVectors);
+
+      // The root's spread sums in input order, a run of copies at a time,
+      // while the positions are filled.
+      SpreadSums<D> sums(root.pCentre);
+      for (int i = 0; i < n;)
+      {
+         int j = i + 1;
+         while (j < n && sameVector(in[j], in[i], D))
+            j++;
+         U32 code = 0;
+         for (int k = 0; k < D; k++)
+            code |= U32(codes->codeOf(in[i].pElem[k])) << (8 * k);
+         Colour &colour = colours[index->slotColour[index->slotOf(code)]];
+         for (int t = i; t < j; t++)
+            rs.positions[colour.first++] = U32(t);
+         sums.add(*g, code, U32(j - i));
+         i = j;
+      }
+      for (int c = 0; c < numColours; c++)
+         colours[c].first -= colours[c].count;
+      GridSpread *spread = static_cast<GridSpread *>(dMalloc(sizeof(GridSpread) * dsize_t(maxNodes)));
+      sums.finish(root.numVectors, root.totalWeight, spread[0]);
+
+      inUse = runSplitNodes<D>(rs, table, spread, maxNodes);
+
+      dFree(spread);
+      dFree(rs.nodeRuns);
+      dFree(rs.nodeFirst);
+      dFree(rs.scratch);
+      dFree(rs.runs);
+      dFree(rs.positions);
+   }
+   delete g;
+   dFree(colours);
+   delete index;
+   delete codes;
+   return ok;
+}
+
 } // namespace
 
 //-----------------------------------------------------------------------------
@@ -1412,6 +1922,40 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
 
    const int maxNodes = io_rNumOutputVectors;
    const int d = in_pVectors[0].numDim;
+   if (d >= 1 && d <= 4 && in_numInputVectors <= csm_gridMaxVectors && !gRunsDisabled)
+   {
+      float *centres = static_cast<float *>(dMalloc(sizeof(float) * dsize_t(maxNodes) * d));
+      _quantTableEntry *table = static_cast<_quantTableEntry *>(dMalloc(sizeof(_quantTableEntry) * maxNodes));
+      for (int i = 0; i < maxNodes; i++)
+      {
+         new (&table[i]) _quantTableEntry();
+         table[i].pCentre = centres + dsize_t(i) * d;
+      }
+      int inUse = 0;
+      bool done;
+      switch (d)
+      {
+         case 1:  done = runQuantize<1>(in_pVectors, in_numInputVectors, table, maxNodes, inUse); break;
+         case 2:  done = runQuantize<2>(in_pVectors, in_numInputVectors, table, maxNodes, inUse); break;
+         case 3:  done = runQuantize<3>(in_pVectors, in_numInputVectors, table, maxNodes, inUse); break;
+         default: done = runQuantize<4>(in_pVectors, in_numInputVectors, table, maxNodes, inUse); break;
+      }
+      if (done)
+      {
+         io_rNumOutputVectors = inUse;
+         for (int i = 0; i < inUse; i++)
+         {
+            for (int k = 0; k < d; k++)
+               out_pOutputVectors[i].pElem[k] = table[i].pCentre[k];
+            out_pOutputVectors[i].weight = table[i].totalWeight;
+         }
+      }
+      dFree(table);
+      dFree(centres);
+      if (done)
+         return 0;
+   }
+
    Context ctx;
    ctx.dim = d;
    ctx.scratch = static_cast<double *>(dMalloc(sizeof(double) * dsize_t(d * d + d)));
