@@ -54,11 +54,11 @@ Quantized quantize(bool plain, std::vector<float> elems, const std::vector<float
    const int n = int(weights.size());
    std::vector<quantVector> in(n), out(maxOut);
    for (int i = 0; i < n; i++)
-      in[i] = {dim, &elems[size_t(i) * dim], weights[i]};
+      in[i] = {dim, weights[i], &elems[size_t(i) * dim]};
    Quantized r;
    r.elems.assign(size_t(maxOut) * dim, -1.0f);
    for (int i = 0; i < maxOut; i++)
-      out[i] = {dim, &r.elems[size_t(i) * dim], 0.0f};
+      out[i] = {dim, 0.0f, &r.elems[size_t(i) * dim]};
    int count = maxOut;
    if (plain)
       quantizeVectorsPlain(in.data(), n, out.data(), count);

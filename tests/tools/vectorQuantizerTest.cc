@@ -24,7 +24,7 @@ struct VectorArray
    VectorArray(int n, int dim) : elems(size_t(n) * dim), vecs(n)
    {
       for (int i = 0; i < n; i++)
-         vecs[i] = {dim, &elems[size_t(i) * dim], 0.0f};
+         vecs[i] = {dim, 0.0f, &elems[size_t(i) * dim]};
    }
    explicit VectorArray(const std::vector<reference::Vec> &in)
       : VectorArray(int(in.size()), in.empty() ? 1 : int(in[0].c.size()))

@@ -14,12 +14,14 @@
 #ifndef _HUEBAKE_QUANTVECTOR_H_
 #define _HUEBAKE_QUANTVECTOR_H_
 
-/// A weighted vector; its element storage belongs to the caller.
+/// A weighted vector; its element storage belongs to the caller. The two
+/// 4-byte fields sit side by side so a record is 16 bytes with 8-byte
+/// pointers (a bitmap's samples are over a million of them).
 struct quantVector
 {
    int    numDim;   ///< components; the same for every vector of one call
-   float *pElem;    ///< numDim components
    float  weight;   ///< how many samples the vector stands for
+   float *pElem;    ///< numDim components
 };
 
 /// Reduces in_pVectors to at most io_rNumOutputVectors (>= 1) representatives

@@ -1543,8 +1543,10 @@ float runCentre(const RunSet &rs, const ColourRun *r, int numRuns, float *centre
    return total;
 }
 
-/// The spread sums of a node in its order, grown one run at a time.
-template <int D>
+/// The spread sums of a node in its order, grown one run at a time: the
+/// squared distances always, the covariance when asked for (a node needs it
+/// only once it is chosen for a split).
+template <int D, bool withCovar>
 struct SpreadSums
 {
    double c[D];
@@ -1565,35 +1567,40 @@ struct SpreadSums
       for (int k = 0; k < D; k++)
          perVector += 1.0 * (diff[k] * diff[k]);
       double term[D * D];
-      for (int i = 0; i < D; i++)
-         for (int j = 0; j <= i; j++)
-            term[j * D + i] = 1.0 * diff[i] * diff[j];
+      if (withCovar)
+         for (int i = 0; i < D; i++)
+            for (int j = 0; j <= i; j++)
+               term[j * D + i] = 1.0 * diff[i] * diff[j];
       if (len <= 128)
       {
          // All the sums side by side: their additions overlap.
          for (U32 t = 0; t < len; t++)
          {
             squares += perVector;
+            if (withCovar)
+            {
 #pragma GCC unroll 4
-            for (int i = 0; i < D; i++)
+               for (int i = 0; i < D; i++)
 #pragma GCC unroll 4
-               for (int j = 0; j <= i; j++)
-                  covar[j * D + i] += term[j * D + i];
+                  for (int j = 0; j <= i; j++)
+                     covar[j * D + i] += term[j * D + i];
+            }
          }
          return;
       }
       squares = addRepeated(squares, perVector, len);
-      for (int i = 0; i < D; i++)
-         for (int j = 0; j <= i; j++)
-            covar[j * D + i] = addRepeated(covar[j * D + i], term[j * D + i], len);
+      if (withCovar)
+         for (int i = 0; i < D; i++)
+            for (int j = 0; j <= i; j++)
+               covar[j * D + i] = addRepeated(covar[j * D + i], term[j * D + i], len);
    }
-   void finish(int n, float total, GridSpread &out) const
+   float meanSquare(int n, float total) const { return n == 1 ? 0.0f : float(squares / double(total)); }
+   void covariance(float total, float *out) const
    {
       const double t = double(total);
-      out.meanSquare = n == 1 ? 0.0f : float(squares / t);
       for (int i = 0; i < D; i++)
          for (int j = 0; j <= i; j++)
-            out.covar[i * D + j] = out.covar[j * D + i] = float(covar[j * D + i] / t);
+            out[i * D + j] = out[j * D + i] = float(covar[j * D + i] / t);
    }
 };
 
@@ -1604,10 +1611,21 @@ void makeRunNode(const RunSet &rs, _quantTableEntry &entry, GridSpread &spread, 
    entry.standardDev = -1.0f;
    entry.pVectors    = nullptr;
    entry.totalWeight = runCentre<D>(rs, r, numRuns, entry.pCentre, entry.numVectors);
-   SpreadSums<D> sums(entry.pCentre);
+   SpreadSums<D, false> sums(entry.pCentre);
    for (int q = 0; q < numRuns; q++)
       sums.add(*rs.g, rs.colours[r[q].colour].code, r[q].count);
-   sums.finish(entry.numVectors, entry.totalWeight, spread);
+   spread.meanSquare = sums.meanSquare(entry.numVectors, entry.totalWeight);
+}
+
+// The covariance of a node about to be split, in its order.
+template <int D>
+void runCovariance(const RunSet &rs, const _quantTableEntry &entry, int first, int numRuns, float *matrix)
+{
+   const ColourRun *r = rs.runs + first;
+   SpreadSums<D, true> sums(entry.pCentre);
+   for (int q = 0; q < numRuns; q++)
+      sums.add(*rs.g, rs.colours[r[q].colour].code, r[q].count);
+   sums.covariance(entry.totalWeight, matrix);
 }
 
 // Room for `more` runs after the sequences in use; the table's other nodes
@@ -1743,7 +1761,12 @@ int runSplitNodes(RunSet &rs, _quantTableEntry *table, GridSpread *spread, int m
       else
       {
          float *axis = work, *t1 = work + D, *t2 = work + 2 * D;
-         calcPrincipleEigenVector(spread[chosen].covar, axis, D, t1, t2);
+         float matrix[D * D];
+         if (chosen == 0 && inUse == 1)
+            dMemcpy(matrix, spread[0].covar, sizeof(matrix));   // the root's, made with its criterion
+         else
+            runCovariance<D>(rs, node, oldFirst, oldRuns, matrix);
+         calcPrincipleEigenVector(matrix, axis, D, t1, t2);
          double a[D];
          for (int k = 0; k < D; k++)
             a[k] = double(axis[k]);
@@ -1863,7 +1886,7 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
 
       // The root's spread sums in input order, a run of copies at a time,
       // while the positions are filled.
-      SpreadSums<D> sums(root.pCentre);
+      SpreadSums<D, true> sums(root.pCentre);
       for (int i = 0; i < n;)
       {
          int j = i + 1;
@@ -1881,7 +1904,8 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
       for (int c = 0; c < numColours; c++)
          colours[c].first -= colours[c].count;
       GridSpread *spread = static_cast<GridSpread *>(dMalloc(sizeof(GridSpread) * dsize_t(maxNodes)));
-      sums.finish(root.numVectors, root.totalWeight, spread[0]);
+      spread[0].meanSquare = sums.meanSquare(root.numVectors, root.totalWeight);
+      sums.covariance(root.totalWeight, spread[0].covar);
 
       inUse = runSplitNodes<D>(rs, table, spread, maxNodes);
 
