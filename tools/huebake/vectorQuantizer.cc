@@ -1725,6 +1725,57 @@ void mergeTied(RunSet &rs, ColourRun *tied, int numTied, int &count)
    }
 }
 
+// Sorts runs by key: a least-significant-digit radix sort on the key's
+// order, a byte at a time, through the scratch array; bytes that every key
+// shares are skipped. Equal keys keep their order (ties are merged by input
+// position afterwards, so it does not matter).
+void sortRunsByKey(RunSet &rs, ColourRun *r, int n)
+{
+   if (n < 64)
+   {
+      std::sort(r, r + n, [](const ColourRun &x, const ColourRun &y) {
+         return finiteOrderOf(x.key) < finiteOrderOf(y.key);
+      });
+      return;
+   }
+   while (rs.scratchCapacity < n)
+   {
+      rs.scratchCapacity *= 2;
+      rs.scratch = static_cast<ColourRun *>(dRealloc(rs.scratch, sizeof(ColourRun) * dsize_t(rs.scratchCapacity)));
+   }
+   int count[4][256];
+   dMemset(count, 0, sizeof(count));
+   for (int i = 0; i < n; i++)
+   {
+      const U32 o = finiteOrderOf(r[i].key);
+      count[0][o & 0xFF]++;
+      count[1][(o >> 8) & 0xFF]++;
+      count[2][(o >> 16) & 0xFF]++;
+      count[3][o >> 24]++;
+   }
+   ColourRun *from = r, *to = rs.scratch;
+   for (int pass = 0; pass < 4; pass++)
+   {
+      const int shift = 8 * pass;
+      if (count[pass][(finiteOrderOf(r[0].key) >> shift) & 0xFF] == n)
+         continue;   // one byte value throughout
+      int head[256];
+      int at = 0;
+      for (int b = 0; b < 256; b++)
+      {
+         head[b] = at;
+         at += count[pass][b];
+      }
+      for (int i = 0; i < n; i++)
+         to[head[(finiteOrderOf(from[i].key) >> shift) & 0xFF]++] = from[i];
+      ColourRun *t = from;
+      from = to;
+      to = t;
+   }
+   if (from != r)
+      dMemcpy(r, from, sizeof(ColourRun) * dsize_t(n));
+}
+
 // The splitting loop of a run-coded call.
 template <int D>
 int runSplitNodes(RunSet &rs, _quantTableEntry *table, GridSpread *spread, int maxNodes)
@@ -1779,9 +1830,7 @@ int runSplitNodes(RunSet &rs, _quantTableEntry *table, GridSpread *spread, int m
                sum += a[k] * gridElem(*rs.g, code, k);
             r[q].key = float(sum);
          }
-         std::sort(r, r + oldRuns, [](const ColourRun &x, const ColourRun &y) {
-            return finiteOrderOf(x.key) < finiteOrderOf(y.key);
-         });
+         sortRunsByKey(rs, r, oldRuns);
          for (int q = 0; q < oldRuns;)
          {
             int e = q + 1;
@@ -1841,86 +1890,257 @@ int runSplitNodes(RunSet &rs, _quantTableEntry *table, GridSpread *spread, int m
    return inUse;
 }
 
+// The value codes of an input vector; false when a component is not one of
+// the call's 256 values.
+inline bool codeVector(ValueCodes &codes, const quantVector &v, int d, U32 &code)
+{
+   code = 0;
+   for (int k = 0; k < d; k++)
+   {
+      const int c = codes.codeOf(v.pElem[k]);
+      if (c < 0)
+         return false;
+      code |= U32(c) << (8 * k);
+   }
+   return true;
+}
+
+// Numbers the distinct vectors by sorting: every input as (code, position),
+// put in code order by a stable radix sort on the code's bytes, which keeps
+// each vector's positions ascending; the positions are then packed in place
+// into the front half of pairs (each 4-byte slot lies below the pair it
+// comes from). False, with nothing kept, when an input's weight is not 1, a
+// component is not a grid value, or more than a third of the inputs are
+// distinct.
+template <int D>
+bool sortColours(const quantVector *in, int n, ValueCodes &codes, GridValues &g, U64 *&pairsOut,
+                 Colour *&coloursOut, int &numColours)
+{
+   U64 *pairs = static_cast<U64 *>(dMalloc(sizeof(U64) * dsize_t(n)));
+   bool ok = true;
+   {
+      U32 code = 0;
+      for (int i = 0; i < n && ok; i++)
+      {
+         if (in[i].weight != 1.0f)
+            ok = false;
+         else if (i == 0 || !sameVector(in[i], in[i - 1], D))
+            ok = codeVector(codes, in[i], D, code);
+         pairs[i] = (U64(code) << 32) | U64(U32(i));
+      }
+   }
+   ok = ok && gridValues(codes, D, g);
+   if (ok)
+   {
+      U64 *other = static_cast<U64 *>(dMalloc(sizeof(U64) * dsize_t(n)));
+      U64 *from = pairs, *to = other;
+      for (int byte = 0; byte < D; byte++)
+      {
+         const int shift = 32 + 8 * byte;
+         int count[256];
+         dMemset(count, 0, sizeof(count));
+         for (int i = 0; i < n; i++)
+            count[(from[i] >> shift) & 0xFF]++;
+         if (count[(from[0] >> shift) & 0xFF] == n)
+            continue;
+         int head[256], at = 0;
+         for (int b = 0; b < 256; b++)
+         {
+            head[b] = at;
+            at += count[b];
+         }
+         for (int i = 0; i < n; i++)
+            to[head[(from[i] >> shift) & 0xFF]++] = from[i];
+         U64 *t = from;
+         from = to;
+         to = t;
+      }
+      dFree(to);
+      pairs = from;
+   }
+   numColours = 0;
+   if (ok)
+   {
+      for (int i = 0; i < n; i++)
+         if (i == 0 || (pairs[i] >> 32) != (pairs[i - 1] >> 32))
+            numColours++;
+      ok = numColours <= n / 3;
+   }
+   if (!ok)
+   {
+      dFree(pairs);
+      return false;
+   }
+   Colour *colours = static_cast<Colour *>(dMalloc(sizeof(Colour) * dsize_t(numColours)));
+   U32 *positions = reinterpret_cast<U32 *>(pairs);
+   int c = -1;
+   for (int i = 0; i < n; i++)
+   {
+      const U64 pair = pairs[i];
+      const U32 code = U32(pair >> 32);
+      if (c < 0 || colours[c].code != code)
+         colours[++c] = {code, 0, U32(i)};
+      colours[c].count++;
+      positions[i] = U32(pair);
+   }
+   pairsOut = pairs;
+   coloursOut = colours;
+   return true;
+}
+
+// The run-coded call from the start: false, with nothing decided, when the
+// inputs have too many distinct vectors or are not unit-weight grid values.
+// The number of distinct vectors among the first inputs (at most 32768 of
+// them), or -1 when one is not made of the call's 256 values.
+int sampleColours(const quantVector *in, int n, int d, ValueCodes &codes)
+{
+   const int csm_sample = 1 << 15, csm_slots = 1 << 16;
+   const int m = n < csm_sample ? n : csm_sample;
+   U32 *slots = static_cast<U32 *>(dMalloc(sizeof(U32) * csm_slots));
+   dMemset(slots, 0, sizeof(U32) * csm_slots);
+   int distinct = 0;
+   bool coded = true;
+   for (int i = 0; i < m && coded; i++)
+   {
+      U32 code = 0;
+      coded = codeVector(codes, in[i], d, code);
+      U32 slot = (code * 2654435761u) >> 16;
+      while (slots[slot] && slots[slot] != code + 1)
+         slot = (slot + 1) & (csm_slots - 1);
+      if (!slots[slot])
+      {
+         slots[slot] = code + 1;
+         distinct++;
+      }
+   }
+   dFree(slots);
+   return coded ? distinct : -1;
+}
+
 // The run-coded call from the start: false, with nothing decided, when the
 // inputs have too many distinct vectors or are not unit-weight grid values.
 template <int D>
 bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxNodes, int &inUse)
 {
-   const int maxColours = n / 8;
    ValueCodes *codes = new ("vectorQuantizer", __LINE__) ValueCodes;
-   ColourIndex *index = new ("vectorQuantizer", __LINE__) ColourIndex(maxColours);
-   Colour *colours = static_cast<Colour *>(dMalloc(sizeof(Colour) * dsize_t(maxColours > 0 ? maxColours : 1)));
    GridValues *g = new ("vectorQuantizer", __LINE__) GridValues;
    g->base = in;
-   int numColours = 0;
-   bool ok = countColours(in, n, D, *codes, *index, colours, maxColours, numColours) && gridValues(*codes, D, *g);
-   if (ok)
+   const int csm_fewColours = 1 << 14;
+   const int sampled = sampleColours(in, n, D, *codes);
+   const int sampleSize = n < (1 << 15) ? n : (1 << 15);
+   if (sampled < 0 || sampled * 4 > sampleSize * 3)
    {
-      RunSet rs;
-      rs.g = g;
-      rs.colours = colours;
-      rs.numColours = numColours;
-      rs.positions = static_cast<U32 *>(dMalloc(sizeof(U32) * dsize_t(n)));
-      rs.capacity = 2 * numColours + 1024;
-      rs.runs = static_cast<ColourRun *>(dMalloc(sizeof(ColourRun) * dsize_t(rs.capacity)));
-      rs.scratchCapacity = numColours + 1024;
-      rs.scratch = static_cast<ColourRun *>(dMalloc(sizeof(ColourRun) * dsize_t(rs.scratchCapacity)));
-      rs.nodeFirst = static_cast<int *>(dMalloc(sizeof(int) * dsize_t(maxNodes)));
-      rs.nodeRuns  = static_cast<int *>(dMalloc(sizeof(int) * dsize_t(maxNodes)));
-
-      // Each vector's positions, ascending, and the root: one run per vector.
-      U32 at = 0;
-      for (int c = 0; c < numColours; c++)
-      {
-         colours[c].first = at;
-         rs.runs[c] = {U32(c), at, colours[c].count, 0.0f};
-         at += colours[c].count;
-      }
-      rs.used = numColours;
-      rs.nodeFirst[0] = 0;
-      rs.nodeRuns[0]  = numColours;
-      _quantTableEntry &root = table[0];
-      root.standardDev = -1.0f;
-      root.pVectors    = nullptr;
-      root.totalWeight = runCentre<D>(rs, rs.runs, numColours, root.pCentre, root.numVectors);
-
-      // The root's spread sums in input order, a run of copies at a time,
-      // while the positions are filled.
-      SpreadSums<D, true> sums(root.pCentre);
-      for (int i = 0; i < n;)
-      {
-         int j = i + 1;
-         while (j < n && sameVector(in[j], in[i], D))
-            j++;
-         U32 code = 0;
-         for (int k = 0; k < D; k++)
-            code |= U32(codes->codeOf(in[i].pElem[k])) << (8 * k);
-         Colour &colour = colours[index->slotColour[index->slotOf(code)]];
-         for (int t = i; t < j; t++)
-            rs.positions[colour.first++] = U32(t);
-         sums.add(*g, code, U32(j - i));
-         i = j;
-      }
-      for (int c = 0; c < numColours; c++)
-         colours[c].first -= colours[c].count;
-      GridSpread *spread = static_cast<GridSpread *>(dMalloc(sizeof(GridSpread) * dsize_t(maxNodes)));
-      spread[0].meanSquare = sums.meanSquare(root.numVectors, root.totalWeight);
-      sums.covariance(root.totalWeight, spread[0].covar);
-
-      inUse = runSplitNodes<D>(rs, table, spread, maxNodes);
-
-      dFree(spread);
-      dFree(rs.nodeRuns);
-      dFree(rs.nodeFirst);
-      dFree(rs.scratch);
-      dFree(rs.runs);
-      dFree(rs.positions);
+      // Photographs: more than three in four of the first inputs distinct.
+      delete g;
+      delete codes;
+      return false;
    }
-   delete g;
+   Colour *colours = nullptr;
+   U32 *positions = nullptr;
+   U64 *pairs = nullptr;
+   int numColours = 0;
+   bool ok = false;
+   if (sampled <= csm_fewColours / 4)
+   {
+      // Few colours so far: number them through a small table, then place
+      // each input's position after its vector's.
+      ColourIndex *index = new ("vectorQuantizer", __LINE__) ColourIndex(csm_fewColours);
+      colours = static_cast<Colour *>(dMalloc(sizeof(Colour) * csm_fewColours));
+      ok = countColours(in, n, D, *codes, *index, colours, csm_fewColours, numColours) && gridValues(*codes, D, *g);
+      if (ok)
+      {
+         positions = static_cast<U32 *>(dMalloc(sizeof(U32) * dsize_t(n)));
+         U32 at = 0;
+         for (int c = 0; c < numColours; c++)
+         {
+            colours[c].first = at;
+            at += colours[c].count;
+         }
+         for (int i = 0; i < n;)
+         {
+            int j = i + 1;
+            while (j < n && sameVector(in[j], in[i], D))
+               j++;
+            U32 code;
+            codeVector(*codes, in[i], D, code);
+            Colour &colour = colours[index->slotColour[index->slotOf(code)]];
+            for (int t = i; t < j; t++)
+               positions[colour.first++] = U32(t);
+            i = j;
+         }
+         for (int c = 0; c < numColours; c++)
+            colours[c].first -= colours[c].count;
+      }
+      else
+      {
+         dFree(colours);
+         colours = nullptr;
+      }
+      delete index;
+   }
+   if (!ok)
+      ok = sortColours<D>(in, n, *codes, *g, pairs, colours, numColours);
+   if (!ok)
+   {
+      delete g;
+      delete codes;
+      return false;
+   }
+   if (pairs)
+      positions = reinterpret_cast<U32 *>(pairs);
+
+   RunSet rs;
+   rs.g = g;
+   rs.colours = colours;
+   rs.numColours = numColours;
+   rs.positions = positions;
+   rs.capacity = numColours + numColours / 2 + 1024;
+   rs.runs = static_cast<ColourRun *>(dMalloc(sizeof(ColourRun) * dsize_t(rs.capacity)));
+   rs.scratchCapacity = numColours + 1024;
+   rs.scratch = static_cast<ColourRun *>(dMalloc(sizeof(ColourRun) * dsize_t(rs.scratchCapacity)));
+   rs.nodeFirst = static_cast<int *>(dMalloc(sizeof(int) * dsize_t(maxNodes)));
+   rs.nodeRuns  = static_cast<int *>(dMalloc(sizeof(int) * dsize_t(maxNodes)));
+
+   // The root: one run per vector.
+   for (int c = 0; c < numColours; c++)
+      rs.runs[c] = {U32(c), colours[c].first, colours[c].count, 0.0f};
+   rs.used = numColours;
+   rs.nodeFirst[0] = 0;
+   rs.nodeRuns[0]  = numColours;
+   _quantTableEntry &root = table[0];
+   root.standardDev = -1.0f;
+   root.pVectors    = nullptr;
+   root.totalWeight = runCentre<D>(rs, rs.runs, numColours, root.pCentre, root.numVectors);
+
+   // The root's spread sums in its own order, input order, a run of copies
+   // at a time.
+   SpreadSums<D, true> sums(root.pCentre);
+   for (int i = 0; i < n;)
+   {
+      int j = i + 1;
+      while (j < n && sameVector(in[j], in[i], D))
+         j++;
+      U32 code;
+      codeVector(*codes, in[i], D, code);
+      sums.add(*g, code, U32(j - i));
+      i = j;
+   }
+   GridSpread *spread = static_cast<GridSpread *>(dMalloc(sizeof(GridSpread) * dsize_t(maxNodes)));
+   spread[0].meanSquare = sums.meanSquare(root.numVectors, root.totalWeight);
+   sums.covariance(root.totalWeight, spread[0].covar);
+
+   inUse = runSplitNodes<D>(rs, table, spread, maxNodes);
+
+   dFree(spread);
+   dFree(rs.nodeRuns);
+   dFree(rs.nodeFirst);
+   dFree(rs.scratch);
+   dFree(rs.runs);
+   dFree(pairs ? static_cast<void *>(pairs) : positions);
    dFree(colours);
-   delete index;
+   delete g;
    delete codes;
-   return ok;
+   return true;
 }
 
 } // namespace
