@@ -127,14 +127,14 @@ void BM_Quantizer(benchmark::State &state)
          for (U32 y = 0; y < chain.levelHeight(l); y++, i++)
          {
             const U8 *p = chain.pixelAddress(x, y, l);
-            in[i] = {4, elems + 4 * i, 1.0f};
+            in[i] = {4, 1.0f, elems + 4 * i};
             for (int c = 0; c < 4; c++)
                elems[4 * i + c] = float(double(p[c]) * double(gChannelScale));
          }
    float outElems[256 * 4];
    quantVector out[256];
    for (int k = 0; k < 256; k++)
-      out[k] = {4, outElems + 4 * k, 0.0f};
+      out[k] = {4, 0.0f, outElems + 4 * k};
    for (auto _ : state)
    {
       int count = 256;
