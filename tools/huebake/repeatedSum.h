@@ -79,6 +79,7 @@ T addRepeated(T total, T term, U32 times)
       const S64 biased = S64((bits >> Bits::csm_shift) & Bits::csm_expMask);
       const T lo = powerOfTwo<T>(biased), hi = powerOfTwo<T>(biased + 1);   // hi may be infinity
       const T u  = powerOfTwo<T>(biased - (csm_digits - 1));
+      const T perU = powerOfTwo<T>(S64(Bits::csm_expMask - 1) - (biased - (csm_digits - 1)));   // 1 / u, exact
 
       // Two additions made plainly settle the step.
       const T t1 = T(t + a);
@@ -91,9 +92,9 @@ T addRepeated(T total, T term, U32 times)
          total = negative ? -t2 : t2;
          continue;
       }
-      const S64 n2   = S64(t2 / u);              // t2 on the grid, in units of u
-      const S64 step = S64((t2 - t1) / u);
-      const T   rho  = a / u;                    // the term in units of u (exact: u is a power of two)
+      const S64 n2   = S64(t2 * perU);           // t2 on the grid, in units of u
+      const S64 step = S64((t2 - t1) * perU);
+      const T   rho  = a * perU;                 // the term in units of u (exact: u is a power of two)
       const S64 whole = S64(rho);                // |rho| < 2^P, so this truncation is exact
       const S64 rhoUp = whole + (rho > T(whole) ? 1 : 0), rhoDown = whole - (rho < T(whole) ? 1 : 0);
 

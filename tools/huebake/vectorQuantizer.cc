@@ -1439,9 +1439,16 @@ struct RunSet
    int       *nodeRuns;    ///< per table node: its number of runs
 };
 
-inline bool sameVector(const quantVector &a, const quantVector &b, int d)
+template <int D>
+inline bool sameVector(const quantVector &a, const quantVector &b)
 {
-   return __builtin_memcmp(a.pElem, b.pElem, sizeof(float) * dsize_t(d)) == 0;
+   U32 x[D], y[D];
+   __builtin_memcpy(x, a.pElem, sizeof(x));
+   __builtin_memcpy(y, b.pElem, sizeof(y));
+   U32 differ = 0;
+   for (int k = 0; k < D; k++)
+      differ |= x[k] ^ y[k];
+   return differ == 0;
 }
 
 /// Vector numbers by their codes: open addressing.
@@ -1484,16 +1491,18 @@ struct ColourIndex
 // their components on the way. False when an input's weight is not 1, a
 // component is not one of 256 values, or there are more than maxColours
 // distinct vectors.
-bool countColours(const quantVector *in, int n, int d, ValueCodes &codes, ColourIndex &index, Colour *colours,
+template <int D>
+bool countColours(const quantVector *in, int n, ValueCodes &codes, ColourIndex &index, Colour *colours,
                   int maxColours, int &numColours)
 {
+   const int d = D;
    numColours = 0;
    int last = -1;
    for (int i = 0; i < n; i++)
    {
       if (in[i].weight != 1.0f)
          return false;
-      if (last < 0 || !sameVector(in[i], in[i - 1], d))
+      if (last < 0 || !sameVector<D>(in[i], in[i - 1]))
       {
          U32 code = 0;
          for (int k = 0; k < d; k++)
@@ -1924,7 +1933,7 @@ bool sortColours(const quantVector *in, int n, ValueCodes &codes, GridValues &g,
       {
          if (in[i].weight != 1.0f)
             ok = false;
-         else if (i == 0 || !sameVector(in[i], in[i - 1], D))
+         else if (i == 0 || !sameVector<D>(in[i], in[i - 1]))
             ok = codeVector(codes, in[i], D, code);
          pairs[i] = (U64(code) << 32) | U64(U32(i));
       }
@@ -2046,7 +2055,7 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
       // each input's position after its vector's.
       ColourIndex *index = new ("vectorQuantizer", __LINE__) ColourIndex(csm_fewColours);
       colours = static_cast<Colour *>(dMalloc(sizeof(Colour) * csm_fewColours));
-      ok = countColours(in, n, D, *codes, *index, colours, csm_fewColours, numColours) && gridValues(*codes, D, *g);
+      ok = countColours<D>(in, n, *codes, *index, colours, csm_fewColours, numColours) && gridValues(*codes, D, *g);
       if (ok)
       {
          positions = static_cast<U32 *>(dMalloc(sizeof(U32) * dsize_t(n)));
@@ -2059,7 +2068,7 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
          for (int i = 0; i < n;)
          {
             int j = i + 1;
-            while (j < n && sameVector(in[j], in[i], D))
+            while (j < n && sameVector<D>(in[j], in[i]))
                j++;
             U32 code;
             codeVector(*codes, in[i], D, code);
@@ -2118,7 +2127,7 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
    for (int i = 0; i < n;)
    {
       int j = i + 1;
-      while (j < n && sameVector(in[j], in[i], D))
+      while (j < n && sameVector<D>(in[j], in[i]))
          j++;
       U32 code;
       codeVector(*codes, in[i], D, code);
