@@ -27,7 +27,8 @@ void writeWord(U8 *p, U32 w)      { p[0] = U8(w); p[1] = U8(w >> 8); }
 // Box filter over byte channels. The destination is max(sw/2,1) by
 // max(sh/2,1); a single-row source pairs its row with itself, a single-column
 // source averages vertical pairs only.
-void extrudeBytes(const U8 *src, U8 *dst, U32 sh, U32 sw, U32 bpp)
+template <U32 BPP>
+void extrudeBytes(const U8 *src, U8 *dst, U32 sh, U32 sw)
 {
    const U32 dh = sh > 1 ? sh / 2 : 1;
    if (sw > 1)
@@ -35,13 +36,12 @@ void extrudeBytes(const U8 *src, U8 *dst, U32 sh, U32 sw, U32 bpp)
       const U32 dw = sw / 2;
       for (U32 y = 0; y < dh; y++)
       {
-         const U8 *row0 = src + (2 * y) * sw * bpp;
-         const U8 *row1 = sh == 1 ? row0 : src + (2 * y + 1) * sw * bpp;
-         for (U32 x = 0; x < dw; x++)
-            for (U32 c = 0; c < bpp; c++)
+         const U8 *row0 = src + (2 * y) * sw * BPP;
+         const U8 *row1 = sh == 1 ? row0 : src + (2 * y + 1) * sw * BPP;
+         for (U32 x = 0; x < dw; x++, row0 += 2 * BPP, row1 += 2 * BPP)
+            for (U32 c = 0; c < BPP; c++)
             {
-               U32 sum = row0[(2 * x) * bpp + c] + row0[(2 * x + 1) * bpp + c] +
-                         row1[(2 * x) * bpp + c] + row1[(2 * x + 1) * bpp + c];
+               U32 sum = row0[c] + row0[BPP + c] + row1[c] + row1[BPP + c];
                *dst++ = U8(sum / 4);
             }
       }
@@ -50,9 +50,9 @@ void extrudeBytes(const U8 *src, U8 *dst, U32 sh, U32 sw, U32 bpp)
    {
       for (U32 y = 0; y < dh; y++)
       {
-         const U8 *p0 = src + (2 * y) * bpp;
-         const U8 *p1 = sh == 1 ? p0 : src + (2 * y + 1) * bpp;
-         for (U32 c = 0; c < bpp; c++)
+         const U8 *p0 = src + (2 * y) * BPP;
+         const U8 *p1 = sh == 1 ? p0 : src + (2 * y + 1) * BPP;
+         for (U32 c = 0; c < BPP; c++)
             *dst++ = U8((p0[c] + p1[c]) / 2);
       }
    }
@@ -60,12 +60,12 @@ void extrudeBytes(const U8 *src, U8 *dst, U32 sh, U32 sw, U32 bpp)
 
 void extrudeRGB(const void *srcMip, void *mip, U32 srcHeight, U32 srcWidth)
 {
-   extrudeBytes(static_cast<const U8 *>(srcMip), static_cast<U8 *>(mip), srcHeight, srcWidth, 3);
+   extrudeBytes<3>(static_cast<const U8 *>(srcMip), static_cast<U8 *>(mip), srcHeight, srcWidth);
 }
 
 void extrudeRGBA(const void *srcMip, void *mip, U32 srcHeight, U32 srcWidth)
 {
-   extrudeBytes(static_cast<const U8 *>(srcMip), static_cast<U8 *>(mip), srcHeight, srcWidth, 4);
+   extrudeBytes<4>(static_cast<const U8 *>(srcMip), static_cast<U8 *>(mip), srcHeight, srcWidth);
 }
 
 // The same box filter on the three 5-bit channels; every result's alpha bit is 0.

@@ -60,6 +60,10 @@ int countPixels(const GBitmap &in)
 void gatherSamples(const GBitmap &in, int channels, VectorSet &samples)
 {
    const U32 csm_band = 16;
+   // Every channel byte's component, made once.
+   float scaled[256];
+   for (int b = 0; b < 256; b++)
+      scaled[b] = float(double(b) * double(gChannelScale));
    float *out = samples.components;
    for (U32 level = 0; level < in.numMipLevels; level++)
    {
@@ -73,8 +77,11 @@ void gatherSamples(const GBitmap &in, int channels, VectorSet &samples)
             for (U32 x = x0; x < x1; x++, p += channels)
             {
                float *s = out + (dsize_t(x) * h + y) * channels;
-               for (int c = 0; c < channels; c++)
-                  s[c] = float(double(p[c]) * double(gChannelScale));
+               if (channels == 4)
+                  s[0] = scaled[p[0]], s[1] = scaled[p[1]], s[2] = scaled[p[2]], s[3] = scaled[p[3]];
+               else
+                  for (int c = 0; c < channels; c++)
+                     s[c] = scaled[p[c]];
             }
          }
       }
@@ -285,16 +292,22 @@ void mapPixelsToPalette(const GBitmap &in, GBitmap *out, int numColors)
       {
          const U8 *row = src + dsize_t(y) * w * channels;
          U8 *outRow = dst + dsize_t(y) * w;
-         const U8 *last = nullptr;
-         int answer = 0;
+         // A pixel equal to the one before it gets the same answer; the
+         // colour is compared as one number.
+         const U32 mask = channels == 4 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+         U32 last = 0;
+         int answer = -1;
          for (U32 x = 0; x < w; x++)
          {
             const U8 *pixel = row + dsize_t(x) * channels;
-            if (!last || pixel[0] != last[0] || pixel[1] != last[1] || pixel[2] != last[2] ||
-                (channels == 4 && pixel[3] != last[3]))
+            U32 colour = U32(pixel[0]) | U32(pixel[1]) << 8 | U32(pixel[2]) << 16;
+            if (channels == 4)
+               colour |= U32(pixel[3]) << 24;
+            colour &= mask;
+            if (answer < 0 || colour != last)
             {
-               answer = search->nearest(pixel, answer);
-               last = pixel;
+               answer = search->nearest(pixel, answer < 0 ? 0 : answer);
+               last = colour;
             }
             outRow[x] = U8(answer);
          }

@@ -1914,6 +1914,26 @@ inline bool codeVector(ValueCodes &codes, const quantVector &v, int d, U32 &code
    return true;
 }
 
+// Weight and centre of all inputs from their distinct vectors; exact.
+template <int D>
+float colourCentre(const GridValues &g, const Colour *colours, int numColours, float *centre)
+{
+   S64 steps[D] = {};
+   S64 n = 0;
+   for (int c = 0; c < numColours; c++)
+   {
+      const S64 len = colours[c].count;
+      for (int k = 0; k < D; k++)
+         steps[k] += g.steps[(colours[c].code >> (8 * k)) & 0xFF] * len;
+      n += len;
+   }
+   const float total = float(n);
+   const double recip = 1.0 / double(total);
+   for (int k = 0; k < D; k++)
+      centre[k] = float(std::ldexp(double(steps[k]), -31) * recip);
+   return total;
+}
+
 // Numbers the distinct vectors by sorting: every input as (code, position),
 // put in code order by a stable radix sort on the code's bytes, which keeps
 // each vector's positions ascending; the positions are then packed in place
@@ -2047,6 +2067,8 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
    Colour *colours = nullptr;
    U32 *positions = nullptr;
    U64 *pairs = nullptr;
+   SpreadSums<D, true> *rootSums = nullptr;
+   float rootTotal = 0.0f;
    int numColours = 0;
    bool ok = false;
    if (sampled <= csm_fewColours / 4)
@@ -2065,6 +2087,10 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
             colours[c].first = at;
             at += colours[c].count;
          }
+         // The root's centre now, so its spread sums (in input order) are
+         // made in the same pass.
+         rootTotal = colourCentre<D>(*g, colours, numColours, table[0].pCentre);
+         rootSums = new ("vectorQuantizer", __LINE__) SpreadSums<D, true>(table[0].pCentre);
          for (int i = 0; i < n;)
          {
             int j = i + 1;
@@ -2075,6 +2101,7 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
             Colour &colour = colours[index->slotColour[index->slotOf(code)]];
             for (int t = i; t < j; t++)
                positions[colour.first++] = U32(t);
+            rootSums->add(*g, code, U32(j - i));
             i = j;
          }
          for (int c = 0; c < numColours; c++)
@@ -2119,24 +2146,29 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
    _quantTableEntry &root = table[0];
    root.standardDev = -1.0f;
    root.pVectors    = nullptr;
-   root.totalWeight = runCentre<D>(rs, rs.runs, numColours, root.pCentre, root.numVectors);
-
-   // The root's spread sums in its own order, input order, a run of copies
-   // at a time.
-   SpreadSums<D, true> sums(root.pCentre);
-   for (int i = 0; i < n;)
+   if (!rootSums)
    {
-      int j = i + 1;
-      while (j < n && sameVector<D>(in[j], in[i]))
-         j++;
-      U32 code;
-      codeVector(*codes, in[i], D, code);
-      sums.add(*g, code, U32(j - i));
-      i = j;
+      // The root's spread sums in its own order, input order, a run of
+      // copies at a time.
+      rootTotal = colourCentre<D>(*g, colours, numColours, root.pCentre);
+      rootSums = new ("vectorQuantizer", __LINE__) SpreadSums<D, true>(root.pCentre);
+      for (int i = 0; i < n;)
+      {
+         int j = i + 1;
+         while (j < n && sameVector<D>(in[j], in[i]))
+            j++;
+         U32 code;
+         codeVector(*codes, in[i], D, code);
+         rootSums->add(*g, code, U32(j - i));
+         i = j;
+      }
    }
+   root.totalWeight = rootTotal;
+   root.numVectors  = n;
    GridSpread *spread = static_cast<GridSpread *>(dMalloc(sizeof(GridSpread) * dsize_t(maxNodes)));
-   spread[0].meanSquare = sums.meanSquare(root.numVectors, root.totalWeight);
-   sums.covariance(root.totalWeight, spread[0].covar);
+   spread[0].meanSquare = rootSums->meanSquare(root.numVectors, root.totalWeight);
+   rootSums->covariance(root.totalWeight, spread[0].covar);
+   delete rootSums;
 
    inUse = runSplitNodes<D>(rs, table, spread, maxNodes);
 
