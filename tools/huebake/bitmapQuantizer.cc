@@ -5,6 +5,7 @@
 #include "huebake/bitmapQuantizer.h"
 #include "huebake/quantVector.h"
 #include <cstdlib>
+#include <emmintrin.h>
 
 #include "platform/platform.h"
 
@@ -138,22 +139,36 @@ void mapPixelsPlain(const GBitmap &in, GBitmap *out, int numColors, DistanceFn d
 /// distance to the cell; an entry whose smallest distance to the cell exceeds
 /// that bound is never nearest nor tied there. A cell's list is made the
 /// first time a pixel falls into it, in one shared pool, so a flat image
-/// pays for the few cells it touches. Distances are exact integers, so
-/// comparing them as integers decides exactly as comparing the floats of
-/// calcDistRGB/calcDistRGBA does.
+/// pays for the few cells it touches.
+///
+/// Candidates are compared four at a time: channels as 16-bit lanes, the
+/// squared differences summed by pairs into 32-bit lanes, and each distance
+/// shifted up by 8 bits with the entry's index below it, so the smallest
+/// such number is the nearest entry with the lowest index among equals.
+/// Distances are exact integers, so this decides exactly as comparing the
+/// floats of calcDistRGB/calcDistRGBA does.
 struct NearestSearch
 {
    static const int csm_cellShift = 4;
    static const int csm_steps     = 256 >> csm_cellShift;
 
-   int  channels;
-   int  numColors;
-   int  colour[csm_paletteSize][4];   ///< entry channels, by palette index
-   int *cellStart;                    ///< each cell's first slot in the pool; -1 until first needed
-   U16 *cellCount;                    ///< each cell's number of candidates
-   U8  *candidates;                   ///< the pool: per cell its entries, nearest to the cell first
-   int *reach;                        ///< each candidate's smallest distance to its cell
-   int  used, capacity;               ///< pool slots in use and allocated
+   /// Four candidates: red and green, blue and alpha, as 16-bit pairs, and
+   /// their palette indices.
+   struct Block
+   {
+      __m128i redGreen;
+      __m128i blueAlpha;
+      __m128i index;
+   };
+
+   int    channels;
+   int    numColors;
+   int    colour[csm_paletteSize][4];   ///< entry channels, by palette index (alpha 0 for RGB)
+   int   *cellStart;                    ///< each cell's first block in the pool; -1 until first needed
+   U16   *cellBlocks;                   ///< each cell's number of blocks
+   Block *blocks;                       ///< the pool: per cell its candidates, nearest to the cell first
+   int   *reach;                        ///< per block: its first candidate's smallest distance to the cell
+   int    used, capacity;               ///< blocks in use and allocated
 
    NearestSearch(const GPalette &palette, int in_numColors, int in_channels)
    {
@@ -162,25 +177,26 @@ struct NearestSearch
       for (int i = 0; i < numColors; i++)
       {
          const ColorI &c = palette.getColor(U32(i));
-         colour[i][0] = c.red, colour[i][1] = c.green, colour[i][2] = c.blue, colour[i][3] = c.alpha;
+         colour[i][0] = c.red, colour[i][1] = c.green, colour[i][2] = c.blue;
+         colour[i][3] = channels == 4 ? c.alpha : 0;
       }
       int cells = 1;
       for (int k = 0; k < channels; k++)
          cells *= csm_steps;
-      cellStart = static_cast<int *>(dMalloc(sizeof(int) * dsize_t(cells)));
-      cellCount = static_cast<U16 *>(dMalloc(sizeof(U16) * dsize_t(cells)));
+      cellStart  = static_cast<int *>(dMalloc(sizeof(int) * dsize_t(cells)));
+      cellBlocks = static_cast<U16 *>(dMalloc(sizeof(U16) * dsize_t(cells)));
       for (int cell = 0; cell < cells; cell++)
          cellStart[cell] = -1;
       used = 0;
-      capacity = 4096;
-      candidates = static_cast<U8 *>(dMalloc(dsize_t(capacity)));
-      reach      = static_cast<int *>(dMalloc(sizeof(int) * dsize_t(capacity)));
+      capacity = 1024;
+      blocks = static_cast<Block *>(dMalloc(sizeof(Block) * dsize_t(capacity)));
+      reach  = static_cast<int *>(dMalloc(sizeof(int) * dsize_t(capacity)));
    }
    ~NearestSearch()
    {
       dFree(reach);
-      dFree(candidates);
-      dFree(cellCount);
+      dFree(blocks);
+      dFree(cellBlocks);
       dFree(cellStart);
    }
    NearestSearch(const NearestSearch &) = delete;
@@ -188,7 +204,7 @@ struct NearestSearch
 
    void buildCell(int cell)
    {
-      int lo[4], hi[4];
+      int lo[4] = {0, 0, 0, 0}, hi[4] = {0, 0, 0, 0};
       for (int k = 0, rest = cell; k < channels; k++, rest /= csm_steps)
       {
          lo[k] = (rest % csm_steps) << csm_cellShift;
@@ -211,18 +227,11 @@ struct NearestSearch
          nearDist[i] = nearSum;
          bound = farSum < bound ? farSum : bound;
       }
-      if (used + numColors > capacity)
-      {
-         while (used + numColors > capacity)
-            capacity *= 2;
-         candidates = static_cast<U8 *>(dRealloc(candidates, dsize_t(capacity)));
-         reach      = static_cast<int *>(dRealloc(reach, sizeof(int) * dsize_t(capacity)));
-      }
       // Candidates by their smallest distance to the cell (insertion keeps
       // equal distances in index order), so a search can stop at the first
-      // one that cannot come as close as the best found.
-      U8 *slots = candidates + used;
-      int *near = reach + used;
+      // block that cannot come as close as the best found.
+      U8  slots[csm_paletteSize];
+      int near[csm_paletteSize];
       int count = 0;
       for (int i = 0; i < numColors; i++)
          if (nearDist[i] <= bound)
@@ -232,9 +241,36 @@ struct NearestSearch
                slots[j] = slots[j - 1], near[j] = near[j - 1];
             slots[j] = U8(i), near[j] = nearDist[i];
          }
-      cellStart[cell] = used;
-      cellCount[cell] = U16(count);
-      used += count;
+      const int numBlocks = (count + 3) / 4;
+      if (used + numBlocks > capacity)
+      {
+         while (used + numBlocks > capacity)
+            capacity *= 2;
+         blocks = static_cast<Block *>(dRealloc(blocks, sizeof(Block) * dsize_t(capacity)));
+         reach  = static_cast<int *>(dRealloc(reach, sizeof(int) * dsize_t(capacity)));
+      }
+      for (int b = 0; b < numBlocks; b++)
+      {
+         alignas(16) S16 rg[8], ba[8];
+         alignas(16) S32 idx[4];
+         for (int l = 0; l < 4; l++)
+         {
+            // A short last block repeats its last candidate.
+            const int j = 4 * b + l < count ? 4 * b + l : count - 1;
+            const int *c = colour[slots[j]];
+            rg[2 * l] = S16(c[0]), rg[2 * l + 1] = S16(c[1]);
+            ba[2 * l] = S16(c[2]), ba[2 * l + 1] = S16(c[3]);
+            idx[l] = slots[j];
+         }
+         Block &block = blocks[used + b];
+         block.redGreen  = _mm_load_si128(reinterpret_cast<const __m128i *>(rg));
+         block.blueAlpha = _mm_load_si128(reinterpret_cast<const __m128i *>(ba));
+         block.index     = _mm_load_si128(reinterpret_cast<const __m128i *>(idx));
+         reach[used + b] = near[4 * b];
+      }
+      cellStart[cell]  = used;
+      cellBlocks[cell] = U16(numBlocks);
+      used += numBlocks;
    }
 
    int distance(const U8 *pixel, int index) const
@@ -257,17 +293,33 @@ struct NearestSearch
          cell = cell * csm_steps + (pixel[k] >> csm_cellShift);
       if (cellStart[cell] < 0)
          buildCell(cell);
-      const U8 *c = candidates + cellStart[cell];
+      const Block *b = blocks + cellStart[cell];
       const int *near = reach + cellStart[cell];
-      const int count = cellCount[cell];
-      int bestIndex = guess, best = distance(pixel, guess);
-      for (int j = 0; j < count && near[j] <= best; j++)
+      const int count = cellBlocks[cell];
+      const int alpha = channels == 4 ? pixel[3] : 0;
+      const __m128i rg = _mm_set1_epi32(int(pixel[0]) | (int(pixel[1]) << 16));
+      const __m128i ba = _mm_set1_epi32(int(pixel[2]) | (alpha << 16));
+      int best = (distance(pixel, guess) << 8) | guess;
+      __m128i lanes = _mm_set1_epi32(best);
+      for (int j = 0; j < count && near[j] <= (best >> 8); j++)
       {
-         const int d = distance(pixel, c[j]);
-         if (d < best || (d == best && c[j] < bestIndex))
-            best = d, bestIndex = c[j];
+         const __m128i dRG = _mm_sub_epi16(rg, b[j].redGreen);
+         const __m128i dBA = _mm_sub_epi16(ba, b[j].blueAlpha);
+         const __m128i d = _mm_add_epi32(_mm_madd_epi16(dRG, dRG), _mm_madd_epi16(dBA, dBA));
+         const __m128i key = _mm_or_si128(_mm_slli_epi32(d, 8), b[j].index);
+         const __m128i less = _mm_cmplt_epi32(key, lanes);
+         lanes = _mm_or_si128(_mm_and_si128(less, key), _mm_andnot_si128(less, lanes));
+         // The smallest of the four lanes.
+         __m128i m = _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2));
+         __m128i lt = _mm_cmplt_epi32(m, lanes);
+         m = _mm_or_si128(_mm_and_si128(lt, m), _mm_andnot_si128(lt, lanes));
+         __m128i m2 = _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1));
+         lt = _mm_cmplt_epi32(m2, m);
+         m = _mm_or_si128(_mm_and_si128(lt, m2), _mm_andnot_si128(lt, m));
+         best = _mm_cvtsi128_si32(m);
+         lanes = m;
       }
-      return bestIndex;
+      return best & 0xFF;
    }
 };
 
