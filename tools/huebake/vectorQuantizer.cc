@@ -941,6 +941,7 @@ struct GridSpread
 {
    float meanSquare;   ///< getStandardDeviation's result
    float covar[16];    ///< the covariance matrix, both triangles
+   S64   steps[4];     ///< the component sums, in steps of 2^-31 (grid calls)
 };
 
 // Entries of one code from v[i] on, at most to n.
@@ -953,20 +954,27 @@ inline int runFrom(const _sortVector *v, int i, int n)
    return j - i;
 }
 
-// Weight and centre of n unit-weight entries; exact in any order.
+// The component sums of n unit-weight entries in steps of 2^-31; exact in
+// any order.
 template <int D>
-float gridCentre(const GridValues &g, const _sortVector *v, int n, float *centre)
+void gridSteps(const GridValues &g, const _sortVector *v, int n, S64 *steps)
 {
-   S64 steps[D] = {};
-   for (int i = 0; i < n;)
+   S64 sum[D] = {};
+   for (int i = 0; i < n; i++)
    {
       const U32 code = v[i].code;
-      const int len = runFrom(v, i, n);
 #pragma GCC unroll 4
       for (int k = 0; k < D; k++)
-         steps[k] += g.steps[(code >> (8 * k)) & 0xFF] * len;
-      i += len;
+         sum[k] += g.steps[(code >> (8 * k)) & 0xFF];
    }
+   for (int k = 0; k < D; k++)
+      steps[k] = sum[k];
+}
+
+// Weight and centre of n unit-weight entries from their component sums.
+template <int D>
+float gridCentre(int n, const S64 *steps, float *centre)
+{
    const float total = float(n);   // n additions of 1.0f, exact below 2^24
    const double recip = 1.0 / double(total);
    for (int k = 0; k < D; k++)
@@ -975,8 +983,7 @@ float gridCentre(const GridValues &g, const _sortVector *v, int n, float *centre
 }
 
 // The spread sums in the entries' present order: the squared-distance total
-// and, for j <= i, the covariance sums. Copies of one vector side by side add
-// the same terms, a run at a time.
+// and, for j <= i, the covariance sums.
 template <int D>
 void gridSums(const GridValues &g, const _sortVector *v, int n, const float *centre, double &squares,
               double *covar)
@@ -986,10 +993,9 @@ void gridSums(const GridValues &g, const _sortVector *v, int n, const float *cen
    for (int k = 0; k < D; k++)
       c[k] = double(centre[k]);
    double sq = 0.0, cs[D * D] = {};
-   for (int s = 0; s < n;)
+   for (int s = 0; s < n; s++)
    {
       const U32 code = v[s].code;
-      const int len = runFrom(v, s, n);
       double diff[D];
 #pragma GCC unroll 4
       for (int k = 0; k < D; k++)
@@ -998,23 +1004,12 @@ void gridSums(const GridValues &g, const _sortVector *v, int n, const float *cen
 #pragma GCC unroll 4
       for (int k = 0; k < D; k++)
          perVector += 1.0 * (diff[k] * diff[k]);
-      if (len == 1)
-      {
-         sq += perVector;
+      sq += perVector;
 #pragma GCC unroll 4
-         for (int i = 0; i < D; i++)
+      for (int i = 0; i < D; i++)
 #pragma GCC unroll 4
-            for (int j = 0; j <= i; j++)
-               cs[j * D + i] += 1.0 * diff[i] * diff[j];
-      }
-      else
-      {
-         accumulate(sq, perVector, U32(len));
-         for (int i = 0; i < D; i++)
-            for (int j = 0; j <= i; j++)
-               accumulate(cs[j * D + i], 1.0 * diff[i] * diff[j], U32(len));
-      }
-      s += len;
+         for (int j = 0; j <= i; j++)
+            cs[j * D + i] += 1.0 * diff[i] * diff[j];
    }
    squares = sq;
 #pragma GCC unroll 16
@@ -1177,7 +1172,7 @@ void makeGridNode(const GridValues &g, _quantTableEntry &entry, GridSpread &spre
    entry.numVectors  = n;
    entry.pVectors    = v;
    entry.standardDev = -1.0f;
-   entry.totalWeight = gridCentre<D>(g, v, n, entry.pCentre);
+   entry.totalWeight = gridCentre<D>(n, spread.steps, entry.pCentre);
    gridSpread<D>(g, v, n, entry.pCentre, entry.totalWeight, ordered, spread);
 }
 
@@ -1214,7 +1209,7 @@ int partitionRange(_sortVector *v, int from, int to, Keep keep)
 // order's 64-bit rank. The first round takes the 16 highest bits, counted by
 // the key pass; each later one the 12 highest bits in which the range's
 // ranks still differ. Keys are finite.
-void selectFirst(_sortVector *v, int n, int count, const quantVector *base, const int *keyHistogram)
+void selectFirst(_sortVector *v, int n, int count, const quantVector *base, const int *keyHistogram, int lowest)
 {
    const int csm_digitBits = 12, csm_buckets = 1 << csm_digitBits;
    static int histogram[csm_buckets];
@@ -1258,7 +1253,7 @@ void selectFirst(_sortVector *v, int n, int count, const quantVector *base, cons
       return;
    U64 all = 0, any = 0;
    {
-      int below = 0, pivot = 0;
+      int below = 0, pivot = lowest;
       while (below + keyHistogram[pivot] < count)
          below += keyHistogram[pivot++];
       int inPivot;
@@ -1305,29 +1300,33 @@ void selectFirst(_sortVector *v, int n, int count, const quantVector *base, cons
    }
 }
 
-// Keys of n grid entries on the axis, a run of copies at a time, with the
-// count of keys by the 16 highest bits of their order.
+// Keys of n grid entries on the axis, with the count of keys by the 16
+// highest bits of their order (the counts start at zero) and the lowest and
+// highest bucket used.
 template <int D>
-void gridKeys(const GridValues &g, _sortVector *v, int n, const float *axis, int *histogram)
+void gridKeys(const GridValues &g, _sortVector *v, int n, const float *axis, int *histogram, int &lowest,
+              int &highest)
 {
    double a[D];
    for (int k = 0; k < D; k++)
       a[k] = double(axis[k]);
-   dMemset(histogram, 0, sizeof(int) << 16);
-   for (int i = 0; i < n;)
+   int lo = 0xFFFF, hi = 0;
+   for (int i = 0; i < n; i++)
    {
       const U32 code = v[i].code;
-      const int len = runFrom(v, i, n);
       double sum = 0.0;
 #pragma GCC unroll 4
       for (int k = 0; k < D; k++)
          sum += a[k] * gridElem(g, code, k);
       const float key = float(sum);
-      histogram[finiteOrderOf(key) >> 16] += len;
-      for (int t = i; t < i + len; t++)
-         v[t].sortKey = key;
-      i += len;
+      const int bucket = int(finiteOrderOf(key) >> 16);
+      histogram[bucket]++;
+      lo = bucket < lo ? bucket : lo;
+      hi = bucket > hi ? bucket : hi;
+      v[i].sortKey = key;
    }
+   lowest = lo;
+   highest = hi;
 }
 
 // The splitting loop of a grid call.
@@ -1335,6 +1334,7 @@ template <int D>
 int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spread, int maxNodes)
 {
    // The root is still in its own order, input order.
+   gridSteps<D>(g, table[0].pVectors, table[0].numVectors, spread[0].steps);
    makeGridNode<D>(g, table[0], spread[0], table[0].pVectors, table[0].numVectors, true);
    int inUse = 1;
    float work[3 * D];
@@ -1374,7 +1374,8 @@ int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spr
       {
          float *axis = work, *t1 = work + D, *t2 = work + 2 * D;
          calcPrincipleEigenVector(spread[chosen].covar, axis, D, t1, t2);
-         gridKeys<D>(g, v, n, axis, g.keyHistogram);
+         int lowest, highest;
+         gridKeys<D>(g, v, n, axis, g.keyHistogram, lowest, highest);
          // Unit weights: the running sum after j entries is exactly j, so
          // the median is reached at the first j >= half.
          const double half = double(node.totalWeight) * 0.5;
@@ -1383,8 +1384,22 @@ int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spr
             split = 1;
          if (split >= n)
             split = n - 1;
-         selectFirst(v, n, split, g.base, g.keyHistogram);
+         selectFirst(v, n, split, g.base, g.keyHistogram, lowest);
+         dMemset(g.keyHistogram + lowest, 0, sizeof(int) * dsize_t(highest - lowest + 1));
       }
+      // The component sums are exact: the larger half's are the node's
+      // less the smaller half's.
+      S64 parent[D];
+      for (int k = 0; k < D; k++)
+         parent[k] = spread[chosen].steps[k];
+      GridSpread &small = split <= n - split ? spread[chosen] : spread[inUse];
+      GridSpread &large = split <= n - split ? spread[inUse] : spread[chosen];
+      if (split <= n - split)
+         gridSteps<D>(g, v, split, small.steps);
+      else
+         gridSteps<D>(g, v + split, n - split, small.steps);
+      for (int k = 0; k < D; k++)
+         large.steps[k] = parent[k] - small.steps[k];
       makeGridNode<D>(g, table[inUse], spread[inUse], v + split, n - split);
       makeGridNode<D>(g, table[chosen], spread[chosen], v, split);
       inUse++;
@@ -2277,6 +2292,7 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
       {
          grid->groups = static_cast<Group *>(dMalloc(sizeof(Group) * csm_groupSlots));
          grid->keyHistogram = static_cast<int *>(dMalloc(sizeof(int) << 16));
+         dMemset(grid->keyHistogram, 0, sizeof(int) << 16);
       }
       else
       {
