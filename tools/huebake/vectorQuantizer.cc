@@ -24,6 +24,7 @@
 //-----------------------------------------------------------------------------
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include "platform/platform.h"
 #include "huebake/quantVector.h"
 #include "huebake/repeatedSum.h"
@@ -1015,6 +1016,95 @@ void gridSums(const GridValues &g, const _sortVector *v, int n, const float *cen
 #pragma GCC unroll 16
    for (int e = 0; e < D * D; e++)
       covar[e] = cs[e];
+}
+
+// The same sums for the usual dimensions, two lanes at a time: each lane
+// of an accumulator is its own sum, grown one term after another exactly as
+// above (a product's operands in either order give the same product).
+template <>
+void gridSums<4>(const GridValues &g, const _sortVector *v, int n, const float *centre, double &squares,
+                 double *covar)
+{
+   const __m128d c01 = _mm_set_pd(double(centre[1]), double(centre[0]));
+   const __m128d c23 = _mm_set_pd(double(centre[3]), double(centre[2]));
+   __m128d s0011 = _mm_setzero_pd(), s2233 = _mm_setzero_pd(), s0213 = _mm_setzero_pd();
+   __m128d s0312 = _mm_setzero_pd(), s0123 = _mm_setzero_pd();
+   double sq = 0.0;
+   for (int s = 0; s < n; s++)
+   {
+      const U32 code = v[s].code;
+      const __m128d d01 = _mm_sub_pd(_mm_set_pd(g.values[(code >> 8) & 0xFF], g.values[code & 0xFF]), c01);
+      const __m128d d23 = _mm_sub_pd(_mm_set_pd(g.values[code >> 24], g.values[(code >> 16) & 0xFF]), c23);
+      const __m128d q01 = _mm_mul_pd(d01, d01), q23 = _mm_mul_pd(d23, d23);
+      double perVector = _mm_cvtsd_f64(q01);
+      perVector += _mm_cvtsd_f64(_mm_unpackhi_pd(q01, q01));
+      perVector += _mm_cvtsd_f64(q23);
+      perVector += _mm_cvtsd_f64(_mm_unpackhi_pd(q23, q23));
+      sq += perVector;
+      s0011 = _mm_add_pd(s0011, q01);
+      s2233 = _mm_add_pd(s2233, q23);
+      s0213 = _mm_add_pd(s0213, _mm_mul_pd(d01, d23));
+      s0312 = _mm_add_pd(s0312, _mm_mul_pd(d01, _mm_shuffle_pd(d23, d23, 1)));
+      s0123 = _mm_add_pd(s0123, _mm_mul_pd(_mm_unpacklo_pd(d01, d23), _mm_unpackhi_pd(d01, d23)));
+   }
+   alignas(16) double a[10][2];
+   _mm_store_pd(a[0], s0011);
+   _mm_store_pd(a[1], s2233);
+   _mm_store_pd(a[2], s0213);
+   _mm_store_pd(a[3], s0312);
+   _mm_store_pd(a[4], s0123);
+   for (int e = 0; e < 16; e++)
+      covar[e] = 0.0;
+   covar[0 * 4 + 0] = a[0][0];
+   covar[1 * 4 + 1] = a[0][1];
+   covar[2 * 4 + 2] = a[1][0];
+   covar[3 * 4 + 3] = a[1][1];
+   covar[0 * 4 + 2] = a[2][0];
+   covar[1 * 4 + 3] = a[2][1];
+   covar[0 * 4 + 3] = a[3][0];
+   covar[1 * 4 + 2] = a[3][1];
+   covar[0 * 4 + 1] = a[4][0];
+   covar[2 * 4 + 3] = a[4][1];
+   squares = sq;
+}
+
+template <>
+void gridSums<3>(const GridValues &g, const _sortVector *v, int n, const float *centre, double &squares,
+                 double *covar)
+{
+   const __m128d c01 = _mm_set_pd(double(centre[1]), double(centre[0]));
+   const double c2 = double(centre[2]);
+   __m128d s0011 = _mm_setzero_pd(), s0102 = _mm_setzero_pd();
+   double s22 = 0.0, s12 = 0.0, sq = 0.0;
+   for (int s = 0; s < n; s++)
+   {
+      const U32 code = v[s].code;
+      const __m128d d01 = _mm_sub_pd(_mm_set_pd(g.values[(code >> 8) & 0xFF], g.values[code & 0xFF]), c01);
+      const double d2 = g.values[(code >> 16) & 0xFF] - c2;
+      const __m128d q01 = _mm_mul_pd(d01, d01);
+      const double q2 = d2 * d2;
+      double perVector = _mm_cvtsd_f64(q01);
+      perVector += _mm_cvtsd_f64(_mm_unpackhi_pd(q01, q01));
+      perVector += q2;
+      sq += perVector;
+      s0011 = _mm_add_pd(s0011, q01);
+      s22 += q2;
+      // (0,1) and (0,2): d0 times d1 and d2.
+      s0102 = _mm_add_pd(s0102, _mm_mul_pd(_mm_unpacklo_pd(d01, d01), _mm_set_pd(d2, _mm_cvtsd_f64(_mm_unpackhi_pd(d01, d01)))));
+      s12 += _mm_cvtsd_f64(_mm_unpackhi_pd(d01, d01)) * d2;
+   }
+   alignas(16) double a[2][2];
+   _mm_store_pd(a[0], s0011);
+   _mm_store_pd(a[1], s0102);
+   for (int e = 0; e < 9; e++)
+      covar[e] = 0.0;
+   covar[0 * 3 + 0] = a[0][0];
+   covar[1 * 3 + 1] = a[0][1];
+   covar[2 * 3 + 2] = s22;
+   covar[0 * 3 + 1] = a[1][0];
+   covar[0 * 3 + 2] = a[1][1];
+   covar[1 * 3 + 2] = s12;
+   squares = sq;
 }
 
 // sum / total rounded to float when every sum of the same n terms, in any
