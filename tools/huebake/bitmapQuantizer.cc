@@ -151,6 +151,7 @@ struct NearestSearch
 {
    static const int csm_cellShift = 4;
    static const int csm_steps     = 256 >> csm_cellShift;
+   static const int csm_buildAfter = 4;    ///< searches of a cell through every entry before it is built
 
    /// Four candidates: red and green, blue and alpha, as 16-bit pairs, and
    /// their palette indices.
@@ -169,6 +170,11 @@ struct NearestSearch
    Block *blocks;                       ///< the pool: per cell its candidates, nearest to the cell first
    int   *reach;                        ///< per block: its first candidate's smallest distance to the cell
    int    used, capacity;               ///< blocks in use and allocated
+   U8    *misses;                       ///< per cell not yet built: searches made without it
+   Block  every[csm_paletteSize / 4];   ///< all entries, by index, for cells used too little to build
+   int    everyBlocks;
+   U64    cacheColour[4096];            ///< recent answers by colour (colour + 1; 0 for none)
+   U8     cacheAnswer[4096];
 
    NearestSearch(const GPalette &palette, int in_numColors, int in_channels)
    {
@@ -187,6 +193,14 @@ struct NearestSearch
       cellBlocks = static_cast<U16 *>(dMalloc(sizeof(U16) * dsize_t(cells)));
       for (int cell = 0; cell < cells; cell++)
          cellStart[cell] = -1;
+      misses = static_cast<U8 *>(dMalloc(dsize_t(cells)));
+      dMemset(misses, 0, dsize_t(cells));
+      dMemset(cacheColour, 0, sizeof(cacheColour));
+      U8 all[csm_paletteSize];
+      for (int i = 0; i < numColors; i++)
+         all[i] = U8(i);
+      everyBlocks = (numColors + 3) / 4;
+      fillBlocks(every, all, numColors);
       used = 0;
       capacity = 1024;
       blocks = static_cast<Block *>(dMalloc(sizeof(Block) * dsize_t(capacity)));
@@ -194,6 +208,7 @@ struct NearestSearch
    }
    ~NearestSearch()
    {
+      dFree(misses);
       dFree(reach);
       dFree(blocks);
       dFree(cellBlocks);
@@ -201,6 +216,28 @@ struct NearestSearch
    }
    NearestSearch(const NearestSearch &) = delete;
    NearestSearch &operator=(const NearestSearch &) = delete;
+
+   // The count entries of slots, four to a block; a short last block
+   // repeats its last entry.
+   void fillBlocks(Block *out, const U8 *slots, int count) const
+   {
+      for (int b = 0; b < (count + 3) / 4; b++)
+      {
+         alignas(16) S16 rg[8], ba[8];
+         alignas(16) S32 idx[4];
+         for (int l = 0; l < 4; l++)
+         {
+            const int j = 4 * b + l < count ? 4 * b + l : count - 1;
+            const int *c = colour[slots[j]];
+            rg[2 * l] = S16(c[0]), rg[2 * l + 1] = S16(c[1]);
+            ba[2 * l] = S16(c[2]), ba[2 * l + 1] = S16(c[3]);
+            idx[l] = slots[j];
+         }
+         out[b].redGreen  = _mm_load_si128(reinterpret_cast<const __m128i *>(rg));
+         out[b].blueAlpha = _mm_load_si128(reinterpret_cast<const __m128i *>(ba));
+         out[b].index     = _mm_load_si128(reinterpret_cast<const __m128i *>(idx));
+      }
+   }
 
    void buildCell(int cell)
    {
@@ -249,25 +286,9 @@ struct NearestSearch
          blocks = static_cast<Block *>(dRealloc(blocks, sizeof(Block) * dsize_t(capacity)));
          reach  = static_cast<int *>(dRealloc(reach, sizeof(int) * dsize_t(capacity)));
       }
+      fillBlocks(blocks + used, slots, count);
       for (int b = 0; b < numBlocks; b++)
-      {
-         alignas(16) S16 rg[8], ba[8];
-         alignas(16) S32 idx[4];
-         for (int l = 0; l < 4; l++)
-         {
-            // A short last block repeats its last candidate.
-            const int j = 4 * b + l < count ? 4 * b + l : count - 1;
-            const int *c = colour[slots[j]];
-            rg[2 * l] = S16(c[0]), rg[2 * l + 1] = S16(c[1]);
-            ba[2 * l] = S16(c[2]), ba[2 * l + 1] = S16(c[3]);
-            idx[l] = slots[j];
-         }
-         Block &block = blocks[used + b];
-         block.redGreen  = _mm_load_si128(reinterpret_cast<const __m128i *>(rg));
-         block.blueAlpha = _mm_load_si128(reinterpret_cast<const __m128i *>(ba));
-         block.index     = _mm_load_si128(reinterpret_cast<const __m128i *>(idx));
          reach[used + b] = near[4 * b];
-      }
       cellStart[cell]  = used;
       cellBlocks[cell] = U16(numBlocks);
       used += numBlocks;
@@ -288,20 +309,41 @@ struct NearestSearch
    // neighbour's answer is usually near): it only tightens the first bound.
    int nearest(const U8 *pixel, int guess)
    {
+      const int alpha = channels == 4 ? pixel[3] : 0;
+      const U32 key = U32(pixel[0]) | U32(pixel[1]) << 8 | U32(pixel[2]) << 16 | U32(alpha) << 24;
+      const U32 slot = (key * 2654435761u) >> 20;
+      if (cacheColour[slot] == U64(key) + 1)
+         return cacheAnswer[slot];
       int cell = 0;
       for (int k = channels - 1; k >= 0; k--)
          cell = cell * csm_steps + (pixel[k] >> csm_cellShift);
-      if (cellStart[cell] < 0)
-         buildCell(cell);
-      const Block *b = blocks + cellStart[cell];
-      const int *near = reach + cellStart[cell];
-      const int count = cellBlocks[cell];
-      const int alpha = channels == 4 ? pixel[3] : 0;
+      int answer;
+      if (cellStart[cell] < 0 && misses[cell] < csm_buildAfter)
+      {
+         // A cell met only a few times is cheaper searched through every entry.
+         misses[cell]++;
+         answer = search(pixel, alpha, guess, every, nullptr, everyBlocks);
+      }
+      else
+      {
+         if (cellStart[cell] < 0)
+            buildCell(cell);
+         answer = search(pixel, alpha, guess, blocks + cellStart[cell], reach + cellStart[cell], cellBlocks[cell]);
+      }
+      cacheColour[slot] = U64(key) + 1;
+      cacheAnswer[slot] = U8(answer);
+      return answer;
+   }
+
+   // The nearest among count blocks of candidates; near (when given) says
+   // how close each block's first candidate can come, ascending.
+   int search(const U8 *pixel, int alpha, int guess, const Block *b, const int *near, int count) const
+   {
       const __m128i rg = _mm_set1_epi32(int(pixel[0]) | (int(pixel[1]) << 16));
       const __m128i ba = _mm_set1_epi32(int(pixel[2]) | (alpha << 16));
       int best = (distance(pixel, guess) << 8) | guess;
       __m128i lanes = _mm_set1_epi32(best);
-      for (int j = 0; j < count && near[j] <= (best >> 8); j++)
+      for (int j = 0; j < count && (!near || near[j] <= (best >> 8)); j++)
       {
          const __m128i dRG = _mm_sub_epi16(rg, b[j].redGreen);
          const __m128i dBA = _mm_sub_epi16(ba, b[j].blueAlpha);
