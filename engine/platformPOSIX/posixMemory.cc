@@ -4,6 +4,7 @@
 //-----------------------------------------------------------------------------
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 #include "platform/platform.h"
 
 void *dRealMalloc(dsize_t size)                          { return malloc(size); }
@@ -12,3 +13,23 @@ void *dMemcpy(void *dst, const void *src, dsize_t size)  { return memcpy(dst, sr
 void *dMemmove(void *dst, const void *src, dsize_t size) { return memmove(dst, src, size); }
 void *dMemset(void *dst, S32 value, dsize_t count)       { return memset(dst, value & 0xFF, count); }
 S32   dMemcmp(const void *a, const void *b, dsize_t size){ return memcmp(a, b, size); }
+
+// A block of megabytes that is about to be written from end to end is mapped
+// by one request instead of one page fault per page: the whole pages inside
+// it are populated for writing. Where the system cannot, the pages come one
+// fault at a time as before.
+void dPrefault(void *mem, dsize_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+   const dsize_t page = 4096;
+   if (!mem || size < 64 * page)
+      return;
+   const dsize_t first = (reinterpret_cast<dsize_t>(mem) + page - 1) & ~(page - 1);
+   const dsize_t last  = (reinterpret_cast<dsize_t>(mem) + size) & ~(page - 1);
+   if (last > first)
+      madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE);
+#else
+   (void)mem;
+   (void)size;
+#endif
+}

@@ -31,6 +31,9 @@ struct VectorSet
       count      = n;
       components = static_cast<float *>(dMalloc(sizeof(float) * dsize_t(n) * dims));
       vectors    = static_cast<quantVector *>(dMalloc(sizeof(quantVector) * dsize_t(n)));
+      // Both are written in whole right away.
+      dPrefault(components, sizeof(float) * dsize_t(n) * dims);
+      dPrefault(vectors, sizeof(quantVector) * dsize_t(n));
       for (int i = 0; i < n; i++)
       {
          vectors[i].numDim = dims;

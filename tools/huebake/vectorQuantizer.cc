@@ -2051,6 +2051,7 @@ bool sortColours(const quantVector *in, int n, ValueCodes &codes, GridValues &g,
                  Colour *&coloursOut, int &numColours)
 {
    U64 *pairs = static_cast<U64 *>(dMalloc(sizeof(U64) * dsize_t(n)));
+   dPrefault(pairs, sizeof(U64) * dsize_t(n));
    bool ok = true;
    {
       U32 code = 0;
@@ -2067,6 +2068,7 @@ bool sortColours(const quantVector *in, int n, ValueCodes &codes, GridValues &g,
    if (ok)
    {
       U64 *other = static_cast<U64 *>(dMalloc(sizeof(U64) * dsize_t(n)));
+      dPrefault(other, sizeof(U64) * dsize_t(n));
       U64 *from = pairs, *to = other;
       for (int byte = 0; byte < D; byte++)
       {
@@ -2186,6 +2188,7 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
       if (ok)
       {
          positions = static_cast<U32 *>(dMalloc(sizeof(U32) * dsize_t(n)));
+         dPrefault(positions, sizeof(U32) * dsize_t(n));
          U32 at = 0;
          for (int c = 0; c < numColours; c++)
          {
@@ -2359,6 +2362,7 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
       table[i].pCentre = centres + dsize_t(i) * d;
    }
    _sortVector *sorted = static_cast<_sortVector *>(dMalloc(sizeof(_sortVector) * dsize_t(in_numInputVectors)));
+   dPrefault(sorted, sizeof(_sortVector) * dsize_t(in_numInputVectors));
    ctx.dest = nullptr;
    ctx.fewKeys = nullptr;
    for (int i = 0; i < in_numInputVectors; i++)
