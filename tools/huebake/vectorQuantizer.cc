@@ -1593,12 +1593,12 @@ struct ColourIndex
 };
 
 // Numbers the distinct vectors of the inputs and counts their copies, coding
-// their components on the way. False when an input's weight is not 1, a
+// their components on the way; ids gets each input's vector number. False when an input's weight is not 1, a
 // component is not one of 256 values, or there are more than maxColours
 // distinct vectors.
 template <int D>
 bool countColours(const quantVector *in, int n, ValueCodes &codes, ColourIndex &index, Colour *colours,
-                  int maxColours, int &numColours)
+                  int maxColours, int &numColours, U32 *ids)
 {
    const int d = D;
    numColours = 0;
@@ -1631,6 +1631,7 @@ bool countColours(const quantVector *in, int n, ValueCodes &codes, ColourIndex &
          last = index.slotColour[slot];
       }
       colours[last].count++;
+      ids[i] = U32(last);
    }
    return true;
 }
@@ -2184,7 +2185,10 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
       // each input's position after its vector's.
       ColourIndex *index = new ("vectorQuantizer", __LINE__) ColourIndex(csm_fewColours);
       colours = static_cast<Colour *>(dMalloc(sizeof(Colour) * csm_fewColours));
-      ok = countColours<D>(in, n, *codes, *index, colours, csm_fewColours, numColours) && gridValues(*codes, D, *g);
+      U32 *ids = static_cast<U32 *>(dMalloc(sizeof(U32) * dsize_t(n)));
+      dPrefault(ids, sizeof(U32) * dsize_t(n));
+      ok = countColours<D>(in, n, *codes, *index, colours, csm_fewColours, numColours, ids) &&
+           gridValues(*codes, D, *g);
       if (ok)
       {
          positions = static_cast<U32 *>(dMalloc(sizeof(U32) * dsize_t(n)));
@@ -2196,20 +2200,19 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
             at += colours[c].count;
          }
          // The root's centre now, so its spread sums (in input order) are
-         // made in the same pass.
+         // made in the same pass, over the vector numbers.
          rootTotal = colourCentre<D>(*g, colours, numColours, table[0].pCentre);
          rootSums = new ("vectorQuantizer", __LINE__) SpreadSums<D, true>(table[0].pCentre);
          for (int i = 0; i < n;)
          {
+            const U32 id = ids[i];
             int j = i + 1;
-            while (j < n && sameVector<D>(in[j], in[i]))
+            while (j < n && ids[j] == id)
                j++;
-            U32 code;
-            codeVector(*codes, in[i], D, code);
-            Colour &colour = colours[index->slotColour[index->slotOf(code)]];
+            Colour &colour = colours[id];
             for (int t = i; t < j; t++)
                positions[colour.first++] = U32(t);
-            rootSums->add(*g, code, U32(j - i));
+            rootSums->add(*g, colour.code, U32(j - i));
             i = j;
          }
          for (int c = 0; c < numColours; c++)
@@ -2220,6 +2223,7 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
          dFree(colours);
          colours = nullptr;
       }
+      dFree(ids);
       delete index;
    }
    if (!ok)
