@@ -115,6 +115,52 @@ TEST(PlainPath, QuantizerGivesTheSameBits)
    }
 }
 
+// The roads a bitmap's samples can take: run-coded (few distinct vectors,
+// ties merged by position), entry by entry with the order-independence check,
+// and entry by entry with every node summed in its own order (what the check
+// falls back to). Flat data with many ties on the entry road selects by input
+// position within one key.
+TEST(PlainPath, EveryRoadGivesTheSameBits)
+{
+   struct Shape
+   {
+      const char *what;
+      int         dim, count, maxOut, levels;
+   } shapes[] = {
+      {"few vectors, lattice ties", 3, 20000, 256, 3},
+      {"two levels, four components", 4, 9000, 64, 2},
+      {"many vectors", 4, 20000, 256, 256},
+      {"many vectors, three components", 3, 20000, 256, 256},
+      {"one vector repeated", 3, 3000, 16, 1},
+      {"thousands of vectors", 3, 100000, 256, 24},
+   };
+   std::mt19937 rng(777);
+   for (const Shape &s : shapes)
+   {
+      std::vector<float> elems(size_t(s.count) * s.dim), weights(s.count, 1.0f);
+      for (int i = 0; i < s.count; i++)
+      {
+         // Runs of equal samples, as columns of a flat image give.
+         const bool repeat = i > 0 && rng() % 4 != 0;
+         for (int k = 0; k < s.dim; k++)
+            elems[size_t(i) * s.dim + k] =
+               repeat ? elems[size_t(i - 1) * s.dim + k]
+                      : float(double(rng() % s.levels) * double(1.0f / 255.0f) *
+                              (255.0 / (s.levels > 1 ? s.levels - 1 : 1)));
+      }
+      const Quantized plain = quantize(true, elems, weights, s.dim, s.maxOut);
+      for (int road = 0; road < 4; road++)
+      {
+         SCOPED_TRACE(testing::Message() << s.what << ", ordered " << (road & 1) << ", no runs " << (road >> 1));
+         setQuantizerTestOptions(road & 1, road >> 1);
+         const Quantized fast = quantize(false, elems, weights, s.dim, s.maxOut);
+         EXPECT_TRUE(sameBits(fast.elems, plain.elems));
+         EXPECT_TRUE(sameBits(fast.weights, plain.weights));
+      }
+      setQuantizerTestOptions(false, false);
+   }
+}
+
 // Whole conversions, run as a user runs them, on photo-like and flat
 // textures in both formats: the same file either way.
 TEST(PlainPath, WholeToolWritesTheSameBytes)

@@ -41,4 +41,10 @@ int quantizeVectorsPlain(const quantVector *in_pVectors,
                          quantVector       *out_pOutputVectors,
                          int               &io_rNumOutputVectors);
 
+/// Test seams of quantizeVectors, both off by default. alwaysOrdered sums
+/// every node's spread in the node's own order instead of first checking
+/// whether the order can change the stored result; noRuns keeps inputs with
+/// few distinct vectors on the entry-by-entry road.
+void setQuantizerTestOptions(bool alwaysOrdered, bool noRuns);
+
 #endif // _HUEBAKE_QUANTVECTOR_H_

@@ -2298,6 +2298,12 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
 
 } // namespace
 
+void setQuantizerTestOptions(bool alwaysOrdered, bool noRuns)
+{
+   gGridAlwaysOrdered = alwaysOrdered;
+   gRunsDisabled = noRuns;
+}
+
 //-----------------------------------------------------------------------------
 // quantizeVectors
 //-----------------------------------------------------------------------------
