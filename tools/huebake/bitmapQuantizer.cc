@@ -397,9 +397,11 @@ void mapPixelsToPalette(const GBitmap &in, GBitmap *out, int numColors)
          for (U32 x = 0; x < w; x++)
          {
             const U8 *pixel = row + dsize_t(x) * channels;
-            U32 colour = U32(pixel[0]) | U32(pixel[1]) << 8 | U32(pixel[2]) << 16;
+            U32 colour;
             if (channels == 4)
-               colour |= U32(pixel[3]) << 24;
+               __builtin_memcpy(&colour, pixel, 4);
+            else
+               colour = U32(pixel[0]) | U32(pixel[1]) << 8 | U32(pixel[2]) << 16;
             colour &= mask;
             if (answer < 0 || colour != last)
             {

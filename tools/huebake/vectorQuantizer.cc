@@ -706,8 +706,30 @@ void calcCovarMatrix(const A &a, const Context &ctx, const _quantTableEntry &ent
 
 // out = matrix x in; returns the component of largest magnitude, sign kept
 // (the first of equal magnitudes), or 0 for the zero vector.
+template <int D>
+float multiplyFixed(const float *matrix, const float *in, float *out)
+{
+   float m = 0.0f;
+#pragma GCC unroll 4
+   for (int i = 0; i < D; i++)
+   {
+      double sum = 0.0;
+#pragma GCC unroll 4
+      for (int j = 0; j < D; j++)
+         sum += double(in[j]) * double(matrix[i * D + j]);
+      out[i] = float(sum);
+      if (std::fabs(out[i]) > std::fabs(m))
+         m = out[i];
+   }
+   return m;
+}
+
 float multiplyAndFindLargest(const float *matrix, const float *in, float *out, int d)
 {
+   if (d == 4)
+      return multiplyFixed<4>(matrix, in, out);
+   if (d == 3)
+      return multiplyFixed<3>(matrix, in, out);
    float m = 0.0f;
    for (int i = 0; i < d; i++)
    {
@@ -2127,11 +2149,11 @@ bool sortColours(const quantVector *in, int n, ValueCodes &codes, GridValues &g,
 
 // The run-coded call from the start: false, with nothing decided, when the
 // inputs have too many distinct vectors or are not unit-weight grid values.
-// The number of distinct vectors among the first inputs (at most 32768 of
+// The number of distinct vectors among the first inputs (at most 8192 of
 // them), or -1 when one is not made of the call's 256 values.
 int sampleColours(const quantVector *in, int n, int d, ValueCodes &codes)
 {
-   const int csm_sample = 1 << 15, csm_slots = 1 << 16;
+   const int csm_sample = 1 << 13, csm_slots = 1 << 14;
    const int m = n < csm_sample ? n : csm_sample;
    U32 *slots = static_cast<U32 *>(dMalloc(sizeof(U32) * csm_slots));
    dMemset(slots, 0, sizeof(U32) * csm_slots);
@@ -2141,7 +2163,7 @@ int sampleColours(const quantVector *in, int n, int d, ValueCodes &codes)
    {
       U32 code = 0;
       coded = codeVector(codes, in[i], d, code);
-      U32 slot = (code * 2654435761u) >> 16;
+      U32 slot = (code * 2654435761u) >> 18;
       while (slots[slot] && slots[slot] != code + 1)
          slot = (slot + 1) & (csm_slots - 1);
       if (!slots[slot])
@@ -2164,7 +2186,7 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
    g->base = in;
    const int csm_fewColours = 1 << 14;
    const int sampled = sampleColours(in, n, D, *codes);
-   const int sampleSize = n < (1 << 15) ? n : (1 << 15);
+   const int sampleSize = n < (1 << 13) ? n : (1 << 13);
    if (sampled < 0 || sampled * 4 > sampleSize * 3)
    {
       // Photographs: more than three in four of the first inputs distinct.
