@@ -126,13 +126,14 @@ TEST(PlainPath, EveryRoadGivesTheSameBits)
    {
       const char *what;
       int         dim, count, maxOut, levels;
+      bool        runs;   // equal samples side by side
    } shapes[] = {
-      {"few vectors, lattice ties", 3, 20000, 256, 3},
-      {"two levels, four components", 4, 9000, 64, 2},
-      {"many vectors", 4, 20000, 256, 256},
-      {"many vectors, three components", 3, 20000, 256, 256},
-      {"one vector repeated", 3, 3000, 16, 1},
-      {"thousands of vectors", 3, 100000, 256, 24},
+      {"few vectors, lattice ties", 3, 20000, 256, 3, true},
+      {"two levels, four components", 4, 9000, 64, 2, true},
+      {"many vectors", 4, 20000, 256, 256, true},
+      {"many vectors, three components", 3, 20000, 256, 256, false},
+      {"one vector repeated", 3, 3000, 16, 1, true},
+      {"thousands of vectors", 3, 100000, 256, 20, false},
    };
    std::mt19937 rng(777);
    for (const Shape &s : shapes)
@@ -141,7 +142,7 @@ TEST(PlainPath, EveryRoadGivesTheSameBits)
       for (int i = 0; i < s.count; i++)
       {
          // Runs of equal samples, as columns of a flat image give.
-         const bool repeat = i > 0 && rng() % 4 != 0;
+         const bool repeat = s.runs && i > 0 && rng() % 4 != 0;
          for (int k = 0; k < s.dim; k++)
             elems[size_t(i) * s.dim + k] =
                repeat ? elems[size_t(i - 1) * s.dim + k]

@@ -920,6 +920,10 @@ const int csm_gridMaxVectors = 1 << 21;
 // against the answers it stands for.
 bool gGridAlwaysOrdered = false;
 
+// Run coding is taken when at most one input in this many is a distinct
+// vector: its tables grow with the distinct vectors, 52 bytes each.
+const int csm_runShare = 8;
+
 // Test seam: off, inputs with few distinct vectors take the entry-level roads.
 bool gRunsDisabled = false;
 
@@ -2062,19 +2066,18 @@ float colourCentre(const GridValues &g, const Colour *colours, int numColours, f
    return total;
 }
 
-// Numbers the distinct vectors by sorting: every input as (code, position),
-// put in code order by a stable radix sort on the code's bytes, which keeps
-// each vector's positions ascending; the positions are then packed in place
-// into the front half of pairs (each 4-byte slot lies below the pair it
-// comes from). False, with nothing kept, when an input's weight is not 1, a
-// component is not a grid value, or more than a third of the inputs are
-// distinct.
+// Numbers the distinct vectors by sorting: every input as (code, position)
+// in the workspace (16 bytes an input: the pairs and the sort's second
+// array), put in code order by a stable radix sort on the code's bytes,
+// which keeps each vector's positions ascending; the positions are then
+// packed into the workspace's first 4 bytes an input. False when an input's
+// weight is not 1, a component is not a grid value, or too many of the
+// inputs are distinct.
 template <int D>
-bool sortColours(const quantVector *in, int n, ValueCodes &codes, GridValues &g, U64 *&pairsOut,
+bool sortColours(const quantVector *in, int n, ValueCodes &codes, GridValues &g, U64 *workspace,
                  Colour *&coloursOut, int &numColours)
 {
-   U64 *pairs = static_cast<U64 *>(dMalloc(sizeof(U64) * dsize_t(n)));
-   dPrefault(pairs, sizeof(U64) * dsize_t(n));
+   U64 *pairs = workspace;
    bool ok = true;
    {
       U32 code = 0;
@@ -2090,9 +2093,7 @@ bool sortColours(const quantVector *in, int n, ValueCodes &codes, GridValues &g,
    ok = ok && gridValues(codes, D, g);
    if (ok)
    {
-      U64 *other = static_cast<U64 *>(dMalloc(sizeof(U64) * dsize_t(n)));
-      dPrefault(other, sizeof(U64) * dsize_t(n));
-      U64 *from = pairs, *to = other;
+      U64 *from = pairs, *to = workspace + n;
       for (int byte = 0; byte < D; byte++)
       {
          const int shift = 32 + 8 * byte;
@@ -2114,7 +2115,6 @@ bool sortColours(const quantVector *in, int n, ValueCodes &codes, GridValues &g,
          from = to;
          to = t;
       }
-      dFree(to);
       pairs = from;
    }
    numColours = 0;
@@ -2123,15 +2123,14 @@ bool sortColours(const quantVector *in, int n, ValueCodes &codes, GridValues &g,
       for (int i = 0; i < n; i++)
          if (i == 0 || (pairs[i] >> 32) != (pairs[i - 1] >> 32))
             numColours++;
-      ok = numColours <= n / 3;
+      ok = numColours <= n / csm_runShare;
    }
    if (!ok)
-   {
-      dFree(pairs);
       return false;
-   }
+   // Positions packed to the front of the workspace: each 4-byte slot lies
+   // below the pair it comes from, wherever the sort left the pairs.
    Colour *colours = static_cast<Colour *>(dMalloc(sizeof(Colour) * dsize_t(numColours)));
-   U32 *positions = reinterpret_cast<U32 *>(pairs);
+   U32 *positions = reinterpret_cast<U32 *>(workspace);
    int c = -1;
    for (int i = 0; i < n; i++)
    {
@@ -2142,13 +2141,10 @@ bool sortColours(const quantVector *in, int n, ValueCodes &codes, GridValues &g,
       colours[c].count++;
       positions[i] = U32(pair);
    }
-   pairsOut = pairs;
    coloursOut = colours;
    return true;
 }
 
-// The run-coded call from the start: false, with nothing decided, when the
-// inputs have too many distinct vectors or are not unit-weight grid values.
 // The number of distinct vectors among the first inputs (at most 8192 of
 // them), or -1 when one is not made of the call's 256 values.
 int sampleColours(const quantVector *in, int n, int d, ValueCodes &codes)
@@ -2178,8 +2174,10 @@ int sampleColours(const quantVector *in, int n, int d, ValueCodes &codes)
 
 // The run-coded call from the start: false, with nothing decided, when the
 // inputs have too many distinct vectors or are not unit-weight grid values.
+// workspace is the room of the sort array (16 bytes an input), which the
+// run coding uses for its position list and working arrays instead.
 template <int D>
-bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxNodes, int &inUse)
+bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxNodes, int &inUse, void *workspace)
 {
    ValueCodes *codes = new ("vectorQuantizer", __LINE__) ValueCodes;
    GridValues *g = new ("vectorQuantizer", __LINE__) GridValues;
@@ -2196,7 +2194,6 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
    }
    Colour *colours = nullptr;
    U32 *positions = nullptr;
-   U64 *pairs = nullptr;
    SpreadSums<D, true> *rootSums = nullptr;
    float rootTotal = 0.0f;
    int numColours = 0;
@@ -2207,14 +2204,12 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
       // each input's position after its vector's.
       ColourIndex *index = new ("vectorQuantizer", __LINE__) ColourIndex(csm_fewColours);
       colours = static_cast<Colour *>(dMalloc(sizeof(Colour) * csm_fewColours));
-      U32 *ids = static_cast<U32 *>(dMalloc(sizeof(U32) * dsize_t(n)));
-      dPrefault(ids, sizeof(U32) * dsize_t(n));
+      U32 *ids = static_cast<U32 *>(workspace) + 2 * dsize_t(n);
       ok = countColours<D>(in, n, *codes, *index, colours, csm_fewColours, numColours, ids) &&
            gridValues(*codes, D, *g);
       if (ok)
       {
-         positions = static_cast<U32 *>(dMalloc(sizeof(U32) * dsize_t(n)));
-         dPrefault(positions, sizeof(U32) * dsize_t(n));
+         positions = static_cast<U32 *>(workspace);
          U32 at = 0;
          for (int c = 0; c < numColours; c++)
          {
@@ -2245,19 +2240,19 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
          dFree(colours);
          colours = nullptr;
       }
-      dFree(ids);
       delete index;
    }
    if (!ok)
-      ok = sortColours<D>(in, n, *codes, *g, pairs, colours, numColours);
+   {
+      ok = sortColours<D>(in, n, *codes, *g, static_cast<U64 *>(workspace), colours, numColours);
+      positions = static_cast<U32 *>(workspace);
+   }
    if (!ok)
    {
       delete g;
       delete codes;
       return false;
    }
-   if (pairs)
-      positions = reinterpret_cast<U32 *>(pairs);
 
    RunSet rs;
    rs.g = g;
@@ -2311,7 +2306,6 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
    dFree(rs.nodeFirst);
    dFree(rs.scratch);
    dFree(rs.runs);
-   dFree(pairs ? static_cast<void *>(pairs) : positions);
    dFree(colours);
    delete g;
    delete codes;
@@ -2347,6 +2341,8 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
 
    const int maxNodes = io_rNumOutputVectors;
    const int d = in_pVectors[0].numDim;
+   _sortVector *sorted = static_cast<_sortVector *>(dMalloc(sizeof(_sortVector) * dsize_t(in_numInputVectors)));
+   dPrefault(sorted, sizeof(_sortVector) * dsize_t(in_numInputVectors));
    if (d >= 1 && d <= 4 && in_numInputVectors <= csm_gridMaxVectors && !gRunsDisabled)
    {
       float *centres = static_cast<float *>(dMalloc(sizeof(float) * dsize_t(maxNodes) * d));
@@ -2360,10 +2356,10 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
       bool done;
       switch (d)
       {
-         case 1:  done = runQuantize<1>(in_pVectors, in_numInputVectors, table, maxNodes, inUse); break;
-         case 2:  done = runQuantize<2>(in_pVectors, in_numInputVectors, table, maxNodes, inUse); break;
-         case 3:  done = runQuantize<3>(in_pVectors, in_numInputVectors, table, maxNodes, inUse); break;
-         default: done = runQuantize<4>(in_pVectors, in_numInputVectors, table, maxNodes, inUse); break;
+         case 1:  done = runQuantize<1>(in_pVectors, in_numInputVectors, table, maxNodes, inUse, sorted); break;
+         case 2:  done = runQuantize<2>(in_pVectors, in_numInputVectors, table, maxNodes, inUse, sorted); break;
+         case 3:  done = runQuantize<3>(in_pVectors, in_numInputVectors, table, maxNodes, inUse, sorted); break;
+         default: done = runQuantize<4>(in_pVectors, in_numInputVectors, table, maxNodes, inUse, sorted); break;
       }
       if (done)
       {
@@ -2378,7 +2374,10 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
       dFree(table);
       dFree(centres);
       if (done)
+      {
+         dFree(sorted);
          return 0;
+      }
    }
 
    Context ctx;
@@ -2393,8 +2392,6 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
       new (&table[i]) _quantTableEntry();
       table[i].pCentre = centres + dsize_t(i) * d;
    }
-   _sortVector *sorted = static_cast<_sortVector *>(dMalloc(sizeof(_sortVector) * dsize_t(in_numInputVectors)));
-   dPrefault(sorted, sizeof(_sortVector) * dsize_t(in_numInputVectors));
    ctx.dest = nullptr;
    ctx.fewKeys = nullptr;
    for (int i = 0; i < in_numInputVectors; i++)
