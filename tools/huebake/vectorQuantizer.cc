@@ -1555,6 +1555,13 @@ struct ColourRun
    float key;      ///< the key of the sort that placed it
 };
 
+/// Inputs side by side that are copies of one vector, in input order.
+struct InputRun
+{
+   U32 colour;
+   U32 count;
+};
+
 /// The run-coded sort array of one call.
 struct RunSet
 {
@@ -1562,6 +1569,8 @@ struct RunSet
    Colour    *colours;
    int        numColours;
    U32       *positions;   ///< per vector the input positions of its copies, ascending
+   const struct InputRun *inputRuns;   ///< the inputs as runs of one vector, when positions waits for them
+   int        numInputRuns;
    ColourRun *runs;        ///< the node sequences
    int        used, capacity;
    ColourRun *scratch;     ///< a node's sequence while it is split
@@ -1619,13 +1628,15 @@ struct ColourIndex
 };
 
 // Numbers the distinct vectors of the inputs and counts their copies, coding
-// their components on the way; ids gets each input's vector number. False when an input's weight is not 1, a
+// their components on the way; runs gets the inputs as runs of one vector
+// (room for n of them). False when an input's weight is not 1, a
 // component is not one of 256 values, or there are more than maxColours
 // distinct vectors.
 template <int D>
 bool countColours(const quantVector *in, int n, ValueCodes &codes, ColourIndex &index, Colour *colours,
-                  int maxColours, int &numColours, U32 *ids)
+                  int maxColours, int &numColours, InputRun *runs, int &numRuns)
 {
+   numRuns = 0;
    const int d = D;
    numColours = 0;
    int last = -1;
@@ -1657,7 +1668,10 @@ bool countColours(const quantVector *in, int n, ValueCodes &codes, ColourIndex &
          last = index.slotColour[slot];
       }
       colours[last].count++;
-      ids[i] = U32(last);
+      if (numRuns > 0 && runs[numRuns - 1].colour == U32(last))
+         runs[numRuns - 1].count++;
+      else
+         runs[numRuns++] = {U32(last), 1};
    }
    return true;
 }
@@ -1813,6 +1827,24 @@ inline void pushScratch(RunSet &rs, int &count, const ColourRun &r)
 // Appends to the scratch sequence the entries of runs [from, to), which all
 // have one key, in input position order: the stretches of each vector joined,
 // then (for several vectors) merged by position into runs.
+// The position list from the input runs, the first time it is read (only
+// ties between distinct vectors read it).
+void placePositions(RunSet &rs)
+{
+   if (!rs.inputRuns)
+      return;
+   U32 t = 0;
+   for (int r = 0; r < rs.numInputRuns; r++)
+   {
+      Colour &colour = rs.colours[rs.inputRuns[r].colour];
+      for (U32 e = 0; e < rs.inputRuns[r].count; e++)
+         rs.positions[colour.first++] = t++;
+   }
+   for (int c = 0; c < rs.numColours; c++)
+      rs.colours[c].first -= rs.colours[c].count;
+   rs.inputRuns = nullptr;
+}
+
 void mergeTied(RunSet &rs, ColourRun *tied, int numTied, int &count)
 {
    std::sort(tied, tied + numTied, [](const ColourRun &a, const ColourRun &b) {
@@ -1831,6 +1863,7 @@ void mergeTied(RunSet &rs, ColourRun *tied, int numTied, int &count)
    }
    // Merge: repeatedly the vector with the lowest next position takes every
    // entry below the others' next positions.
+   placePositions(rs);
    for (;;)
    {
       int lowest = -1, second = -1;
@@ -2078,6 +2111,7 @@ bool sortColours(const quantVector *in, int n, ValueCodes &codes, GridValues &g,
                  Colour *&coloursOut, int &numColours)
 {
    U64 *pairs = workspace;
+   dPrefault(workspace, 2 * sizeof(U64) * dsize_t(n));
    bool ok = true;
    {
       U32 code = 0;
@@ -2194,46 +2228,40 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
    }
    Colour *colours = nullptr;
    U32 *positions = nullptr;
+   const InputRun *inputRuns = nullptr;
+   int numInputRuns = 0;
    SpreadSums<D, true> *rootSums = nullptr;
    float rootTotal = 0.0f;
    int numColours = 0;
    bool ok = false;
    if (sampled <= csm_fewColours / 4)
    {
-      // Few colours so far: number them through a small table, then place
-      // each input's position after its vector's.
+      // Few colours so far: number them through a small table, keeping the
+      // inputs as runs; the position list is made from those only if a tie
+      // needs it.
       ColourIndex *index = new ("vectorQuantizer", __LINE__) ColourIndex(csm_fewColours);
       colours = static_cast<Colour *>(dMalloc(sizeof(Colour) * csm_fewColours));
-      U32 *ids = static_cast<U32 *>(workspace) + 2 * dsize_t(n);
-      ok = countColours<D>(in, n, *codes, *index, colours, csm_fewColours, numColours, ids) &&
+      // The input runs after the position list's room (at most one a
+      // sample, 8 bytes each: the workspace's second half).
+      InputRun *runs = reinterpret_cast<InputRun *>(static_cast<U8 *>(workspace) + 8 * dsize_t(n));
+      ok = countColours<D>(in, n, *codes, *index, colours, csm_fewColours, numColours, runs, numInputRuns) &&
            gridValues(*codes, D, *g);
       if (ok)
       {
          positions = static_cast<U32 *>(workspace);
+         inputRuns = runs;
          U32 at = 0;
          for (int c = 0; c < numColours; c++)
          {
             colours[c].first = at;
             at += colours[c].count;
          }
-         // The root's centre now, so its spread sums (in input order) are
-         // made in the same pass, over the vector numbers.
+         // The root's spread sums in its own order, input order, a run at a
+         // time.
          rootTotal = colourCentre<D>(*g, colours, numColours, table[0].pCentre);
          rootSums = new ("vectorQuantizer", __LINE__) SpreadSums<D, true>(table[0].pCentre);
-         for (int i = 0; i < n;)
-         {
-            const U32 id = ids[i];
-            int j = i + 1;
-            while (j < n && ids[j] == id)
-               j++;
-            Colour &colour = colours[id];
-            for (int t = i; t < j; t++)
-               positions[colour.first++] = U32(t);
-            rootSums->add(*g, colour.code, U32(j - i));
-            i = j;
-         }
-         for (int c = 0; c < numColours; c++)
-            colours[c].first -= colours[c].count;
+         for (int r = 0; r < numInputRuns; r++)
+            rootSums->add(*g, colours[runs[r].colour].code, runs[r].count);
       }
       else
       {
@@ -2259,6 +2287,8 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
    rs.colours = colours;
    rs.numColours = numColours;
    rs.positions = positions;
+   rs.inputRuns = inputRuns;
+   rs.numInputRuns = numInputRuns;
    rs.capacity = numColours + numColours / 2 + 1024;
    rs.runs = static_cast<ColourRun *>(dMalloc(sizeof(ColourRun) * dsize_t(rs.capacity)));
    rs.scratchCapacity = numColours + 1024;
@@ -2341,8 +2371,9 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
 
    const int maxNodes = io_rNumOutputVectors;
    const int d = in_pVectors[0].numDim;
+   // The sort array; the run coding works in its room and touches only the
+   // part it needs.
    _sortVector *sorted = static_cast<_sortVector *>(dMalloc(sizeof(_sortVector) * dsize_t(in_numInputVectors)));
-   dPrefault(sorted, sizeof(_sortVector) * dsize_t(in_numInputVectors));
    if (d >= 1 && d <= 4 && in_numInputVectors <= csm_gridMaxVectors && !gRunsDisabled)
    {
       float *centres = static_cast<float *>(dMalloc(sizeof(float) * dsize_t(maxNodes) * d));
@@ -2394,6 +2425,7 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
    }
    ctx.dest = nullptr;
    ctx.fewKeys = nullptr;
+   dPrefault(sorted, sizeof(_sortVector) * dsize_t(in_numInputVectors));
    for (int i = 0; i < in_numInputVectors; i++)
    {
       sorted[i].pQVector = &in_pVectors[i];
