@@ -200,7 +200,10 @@ void GBitmap::allocateBitmap(U32 in_width, U32 in_height, bool in_extrudeMipLeve
    byteSize = U32(size);
    pBits = static_cast<U8 *>(dMalloc_r(byteSize, "gBitmap", __LINE__));
    if (pBits)
+   {
+      dPrefault(pBits, byteSize);
       dMemset(pBits, 0xFF, byteSize);
+   }
 
    if (oldBits)
    {

@@ -86,3 +86,22 @@ TEST(RepeatedSum, EdgeCases)
                            oneByOne(float(c.total), float(c.term), c.times)));
    }
 }
+
+// The step count's division: a double division corrected to the exact
+// quotient, also where the double rounds across a whole number.
+TEST(RepeatedSum, QuotientIsExact)
+{
+   const S64 big = (S64(1) << 53) - 1;
+   const S64 cases[][2] = {{0, 1},          {7, 7},          {6, 7},        {big, 1},       {big, 3},
+                           {big - 1, big},  {big, big},      {big, 2},      {-big, 3},      {-7, 7},
+                           {-6, 7},         {big - 2, 3},    {(S64(1) << 52) + 1, (S64(1) << 26) + 1}};
+   for (const auto &c : cases)
+      EXPECT_EQ(quotient(c[0], c[1]), c[0] / c[1]) << c[0] << " / " << c[1];
+   std::mt19937_64 rng(99);
+   for (int i = 0; i < 100000; i++)
+   {
+      const S64 a = S64(rng() % U64(big)) - (i % 2 ? 0 : S64(rng() % U64(big)));
+      const S64 b = S64(1 + rng() % (i % 3 ? 1000 : U64(big)));
+      ASSERT_EQ(quotient(a, b), a / b) << a << " / " << b;
+   }
+}

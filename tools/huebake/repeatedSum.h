@@ -47,6 +47,29 @@ inline T powerOfTwo(S64 biased)
    return value;
 }
 
+/// a / b rounded toward zero, for b > 0 and |a| below 2^53: through a double
+/// division (an integer one is several times slower), corrected by one
+/// where its rounding crossed a whole number.
+inline S64 quotient(S64 a, S64 b)
+{
+   S64 q = S64(double(a) / double(b));
+   if (a >= 0)
+   {
+      while (q > 0 && q * b > a)
+         q--;
+      while ((q + 1) * b <= a)
+         q++;
+   }
+   else
+   {
+      while (q < 0 && q * b < a)
+         q++;
+      while ((q - 1) * b >= a)
+         q--;
+   }
+   return q;
+}
+
 /// total + term + term + ... (times additions, each rounded to T), exactly as
 /// the additions one after another give it.
 template <class T>
@@ -101,9 +124,9 @@ T addRepeated(T total, T term, U32 times)
       // How many more additions keep their exact results inside the binade.
       S64 fast;
       if (step > 0)
-         fast = (csm_top - 1 - rhoUp - n2) / step + 1;
+         fast = quotient(csm_top - 1 - rhoUp - n2, step) + 1;
       else if (step < 0)
-         fast = (n2 + rhoDown - csm_bottom) / (-step) + 1;
+         fast = quotient(n2 + rhoDown - csm_bottom, -step) + 1;
       else
          fast = S64(times);
       if (fast > S64(times))
