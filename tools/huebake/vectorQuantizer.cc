@@ -1226,12 +1226,64 @@ bool groupedSums(const GridValues &g, const _sortVector *v, int n, const float *
    return true;
 }
 
-// Puts a node in its own order: ascending key, equal keys by input position.
-void sortByKeyThenPosition(_sortVector *v, int n)
+// A finite key's bits as an unsigned number that orders like the keys (both
+// zeros equal), without branches.
+inline U32 finiteOrderOf(float key)
 {
-   U32 *dest = static_cast<U32 *>(dMalloc(sizeof(U32) * dsize_t(n)));
-   radixSort(v, n, dest);
-   dFree(dest);
+   key += 0.0f;   // -0 becomes +0
+   U32 bits;
+   __builtin_memcpy(&bits, &key, sizeof(bits));
+   return bits ^ (U32(S32(bits) >> 31) | 0x80000000u);
+}
+
+// Puts a node in its own order: ascending key, equal keys by input position.
+// A least-significant-digit radix sort on the 53-bit rank (the key's order,
+// then the position below 2^21), 11 bits a pass through a second array, so
+// every pass reads and writes in streams; digits every entry shares are
+// skipped.
+void sortByKeyThenPosition(_sortVector *v, int n, const quantVector *base)
+{
+   if (n <= 48)
+   {
+      insertionSort(v, n);
+      return;
+   }
+   auto rankOf = [base](const _sortVector &e) {
+      return (U64(finiteOrderOf(e.sortKey)) << 21) | U64(U32(e.pQVector - base));
+   };
+   const int csm_digitBits = 11, csm_buckets = 1 << csm_digitBits, csm_passes = 5;
+   static int count[csm_passes][csm_buckets];
+   dMemset(count, 0, sizeof(count));
+   for (int i = 0; i < n; i++)
+   {
+      const U64 r = rankOf(v[i]);
+      for (int p = 0; p < csm_passes; p++)
+         count[p][(r >> (csm_digitBits * p)) & (csm_buckets - 1)]++;
+   }
+   _sortVector *other = static_cast<_sortVector *>(dMalloc(sizeof(_sortVector) * dsize_t(n)));
+   dPrefault(other, sizeof(_sortVector) * dsize_t(n));
+   _sortVector *from = v, *to = other;
+   const U64 first = rankOf(v[0]);
+   for (int p = 0; p < csm_passes; p++)
+   {
+      const int shift = csm_digitBits * p;
+      if (count[p][(first >> shift) & (csm_buckets - 1)] == n)
+         continue;
+      int head[csm_buckets], at = 0;
+      for (int b = 0; b < csm_buckets; b++)
+      {
+         head[b] = at;
+         at += count[p][b];
+      }
+      for (int i = 0; i < n; i++)
+         to[head[(rankOf(from[i]) >> shift) & (csm_buckets - 1)]++] = from[i];
+      _sortVector *t = from;
+      from = to;
+      to = t;
+   }
+   if (from != v)
+      dMemcpy(v, from, sizeof(_sortVector) * dsize_t(n));
+   dFree(other);
 }
 
 template <int D>
@@ -1268,7 +1320,7 @@ void gridSpread(const GridValues &g, _sortVector *v, int n, const float *centre,
       // The node's own order is the one the sorted split would have left.
       if (!ordered && !groupedSums<D>(g, v, n, centre, squares, covar))
       {
-         sortByKeyThenPosition(v, n);
+         sortByKeyThenPosition(v, n, g.base);
          gridSums<D>(g, v, n, centre, squares, covar);
       }
       out.meanSquare = float(squares / t);
@@ -1292,15 +1344,6 @@ void makeGridNode(const GridValues &g, _quantTableEntry &entry, GridSpread &spre
    gridSpread<D>(g, v, n, entry.pCentre, entry.totalWeight, ordered, spread);
 }
 
-// A finite key's bits as an unsigned number that orders like the keys (both
-// zeros equal), without branches.
-inline U32 finiteOrderOf(float key)
-{
-   key += 0.0f;   // -0 becomes +0
-   U32 bits;
-   __builtin_memcpy(&bits, &key, sizeof(bits));
-   return bits ^ (U32(S32(bits) >> 31) | 0x80000000u);
-}
 
 // Moves the entries of [from, to) for which keep holds to the front of that
 // range; returns where the rest begins. Every step swaps, so no branch
