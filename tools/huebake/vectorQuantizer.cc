@@ -1488,6 +1488,39 @@ void gridKeys(const GridValues &g, _sortVector *v, int n, const float *axis, int
    highest = hi;
 }
 
+// The node to split next: criteria made for the nodes that have none yet,
+// the largest criterion, the lowest index among equals; -1 when none is
+// above the no-spread threshold.
+int chooseGridNode(_quantTableEntry *table, const GridSpread *spread, int inUse)
+{
+   int   chosen = -1;
+   float best   = -1.0f;
+   for (int i = 0; i < inUse; i++)
+   {
+      if (table[i].standardDev < 0.0f)
+         table[i].standardDev = float(double(spread[i].meanSquare) * double(table[i].totalWeight));
+      if (table[i].standardDev > best)
+      {
+         best   = table[i].standardDev;
+         chosen = i;
+      }
+   }
+   return best <= csm_minCriterion ? -1 : chosen;
+}
+
+// The median's place among n unit-weight entries: the running sum after j
+// entries is exactly j, so half is reached at the first j >= half; the
+// second half keeps at least one entry.
+int unitMedian(float totalWeight, int n)
+{
+   int split = int(std::ceil(double(totalWeight) * 0.5));
+   if (split < 1)
+      split = 1;
+   if (split >= n)
+      split = n - 1;
+   return split;
+}
+
 // The splitting loop of a grid call.
 template <int D>
 int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spread, int maxNodes)
@@ -1499,19 +1532,8 @@ int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spr
    float work[3 * D];
    while (inUse < maxNodes)
    {
-      int   chosen = -1;
-      float best   = -1.0f;
-      for (int i = 0; i < inUse; i++)
-      {
-         if (table[i].standardDev < 0.0f)
-            table[i].standardDev = float(double(spread[i].meanSquare) * double(table[i].totalWeight));
-         if (table[i].standardDev > best)
-         {
-            best   = table[i].standardDev;
-            chosen = i;
-         }
-      }
-      if (best <= csm_minCriterion)
+      const int chosen = chooseGridNode(table, spread, inUse);
+      if (chosen < 0)
          break;
 
       _quantTableEntry &node = table[chosen];
@@ -1535,14 +1557,7 @@ int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spr
          calcPrincipleEigenVector(spread[chosen].covar, axis, D, t1, t2);
          int lowest, highest;
          gridKeys<D>(g, v, n, axis, g.keyHistogram, lowest, highest);
-         // Unit weights: the running sum after j entries is exactly j, so
-         // the median is reached at the first j >= half.
-         const double half = double(node.totalWeight) * 0.5;
-         split = int(std::ceil(half));
-         if (split < 1)
-            split = 1;
-         if (split >= n)
-            split = n - 1;
+         split = unitMedian(node.totalWeight, n);
          selectFirst(v, n, split, g.base, g.keyHistogram, lowest);
          dMemset(g.keyHistogram + lowest, 0, sizeof(int) * dsize_t(highest - lowest + 1));
       }
@@ -2001,19 +2016,8 @@ int runSplitNodes(RunSet &rs, _quantTableEntry *table, GridSpread *spread, int m
    float work[3 * D];
    while (inUse < maxNodes)
    {
-      int   chosen = -1;
-      float best   = -1.0f;
-      for (int i = 0; i < inUse; i++)
-      {
-         if (table[i].standardDev < 0.0f)
-            table[i].standardDev = float(double(spread[i].meanSquare) * double(table[i].totalWeight));
-         if (table[i].standardDev > best)
-         {
-            best   = table[i].standardDev;
-            chosen = i;
-         }
-      }
-      if (best <= csm_minCriterion)
+      const int chosen = chooseGridNode(table, spread, inUse);
+      if (chosen < 0)
          break;
 
       _quantTableEntry &node = table[chosen];
@@ -2061,12 +2065,7 @@ int runSplitNodes(RunSet &rs, _quantTableEntry *table, GridSpread *spread, int m
          }
       }
 
-      // Unit weights: the median is reached at the first j >= half.
-      int split = int(std::ceil(double(node.totalWeight) * 0.5));
-      if (split < 1)
-         split = 1;
-      if (split >= n)
-         split = n - 1;
+      const int split = unitMedian(node.totalWeight, n);
       // The run holding entry number split - 1 ends the first half; a run
       // crossing the cut becomes two.
       int before = 0, cutRun = 0;
@@ -2385,6 +2384,18 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
    return true;
 }
 
+// Each node's centre and weight as an output vector; returns the count.
+int writeOutputs(const _quantTableEntry *table, int inUse, int d, quantVector *out)
+{
+   for (int i = 0; i < inUse; i++)
+   {
+      for (int k = 0; k < d; k++)
+         out[i].pElem[k] = table[i].pCentre[k];
+      out[i].weight = table[i].totalWeight;
+   }
+   return inUse;
+}
+
 } // namespace
 
 void setQuantizerTestOptions(bool alwaysOrdered, bool noRuns)
@@ -2437,13 +2448,7 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
       }
       if (done)
       {
-         io_rNumOutputVectors = inUse;
-         for (int i = 0; i < inUse; i++)
-         {
-            for (int k = 0; k < d; k++)
-               out_pOutputVectors[i].pElem[k] = table[i].pCentre[k];
-            out_pOutputVectors[i].weight = table[i].totalWeight;
-         }
+         io_rNumOutputVectors = writeOutputs(table, inUse, d, out_pOutputVectors);
       }
       dFree(table);
       dFree(centres);
@@ -2535,13 +2540,7 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
    }
    delete codes;
 
-   io_rNumOutputVectors = inUse;
-   for (int i = 0; i < inUse; i++)
-   {
-      for (int k = 0; k < d; k++)
-         out_pOutputVectors[i].pElem[k] = table[i].pCentre[k];
-      out_pOutputVectors[i].weight = table[i].totalWeight;
-   }
+   io_rNumOutputVectors = writeOutputs(table, inUse, d, out_pOutputVectors);
 
    delete ctx.fewKeys;
    dFree(ctx.dest);
