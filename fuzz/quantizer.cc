@@ -90,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
    pb->setPaletteType(rgba ? GPalette::RGBA : GPalette::RGB);
    for (int i = 0; i < 256; i++)
    {
-      const U8 *c = data + (size_t(i) * 4) % size;
-      const U8 r = c[0], g = c[1 % size], bl = c[2 % size], al = c[3 % size];
+      const size_t at = size_t(i) * 4;
+      const U8 r = data[at % size], g = data[(at + 1) % size], bl = data[(at + 2) % size], al = data[(at + 3) % size];
       pa->getColor(U32(i)).set(r, g, bl, rgba ? al : 255);
       pb->getColor(U32(i)).set(r, g, bl, rgba ? al : 255);
    }

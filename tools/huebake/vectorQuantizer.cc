@@ -40,7 +40,6 @@ struct _sortVector
    U32                code;       ///< the components as value codes, a byte each, when coded
 };
 
-const int csm_maxFixedDim = 4;    // largest dimension with a node centre kept inline
 
 /// One node of the split table: a contiguous range of the sort array.
 struct _quantTableEntry
@@ -971,15 +970,6 @@ struct GridSpread
    S64   steps[4];     ///< the component sums, in steps of 2^-31 (grid calls)
 };
 
-// Entries of one code from v[i] on, at most to n.
-inline int runFrom(const _sortVector *v, int i, int n)
-{
-   const U32 code = v[i].code;
-   int j = i + 1;
-   while (j < n && v[j].code == code)
-      j++;
-   return j - i;
-}
 
 // The component sums of n unit-weight entries in steps of 2^-31; exact in
 // any order.
