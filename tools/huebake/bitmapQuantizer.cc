@@ -346,24 +346,27 @@ struct NearestSearch
       const __m128i ba = _mm_set1_epi32(int(pixel[2]) | (alpha << 16));
       int best = (distance(pixel, guess) << 8) | guess;
       __m128i lanes = _mm_set1_epi32(best);
-      for (int j = 0; j < count && (!near || near[j] <= (best >> 8)); j++)
+      for (int j = 0; j < count; j++)
       {
+         // Stop at the first block that cannot come as close as the best so
+         // far: some lane already holds a distance below its reach.
+         if (near && _mm_movemask_epi8(_mm_cmplt_epi32(lanes, _mm_set1_epi32(near[j] << 8))))
+            break;
          const __m128i dRG = _mm_sub_epi16(rg, b[j].redGreen);
          const __m128i dBA = _mm_sub_epi16(ba, b[j].blueAlpha);
          const __m128i d = _mm_add_epi32(_mm_madd_epi16(dRG, dRG), _mm_madd_epi16(dBA, dBA));
          const __m128i key = _mm_or_si128(_mm_slli_epi32(d, 8), b[j].index);
          const __m128i less = _mm_cmplt_epi32(key, lanes);
          lanes = _mm_or_si128(_mm_and_si128(less, key), _mm_andnot_si128(less, lanes));
-         // The smallest of the four lanes.
-         __m128i m = _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2));
-         __m128i lt = _mm_cmplt_epi32(m, lanes);
-         m = _mm_or_si128(_mm_and_si128(lt, m), _mm_andnot_si128(lt, lanes));
-         __m128i m2 = _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1));
-         lt = _mm_cmplt_epi32(m2, m);
-         m = _mm_or_si128(_mm_and_si128(lt, m2), _mm_andnot_si128(lt, m));
-         best = _mm_cvtsi128_si32(m);
-         lanes = m;
       }
+      // The smallest of the four lanes.
+      __m128i m = _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2));
+      __m128i lt = _mm_cmplt_epi32(m, lanes);
+      m = _mm_or_si128(_mm_and_si128(lt, m), _mm_andnot_si128(lt, lanes));
+      __m128i m2 = _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1));
+      lt = _mm_cmplt_epi32(m2, m);
+      m = _mm_or_si128(_mm_and_si128(lt, m2), _mm_andnot_si128(lt, m));
+      best = _mm_cvtsi128_si32(m);
       return best & 0xFF;
    }
 };
