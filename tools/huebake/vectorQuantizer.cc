@@ -3,24 +3,32 @@
 // (vector, key) pairs. Nodes are contiguous ranges of that array; only the
 // node being split is reordered, and the input vectors are never copied.
 //
-// Every double sum grows one term at a time in range order, as the plain
-// quantizer (plainQuantizer.cc) does, so both give the same bits; the speed
-// comes from doing less around the sums:
-//  - a node's centre is computed once, in the same pass that sums its weight,
-//    and reused by its criterion, its covariance and the output;
-//  - the sort is an in-place radix sort on the key's bits, with the input
-//    order deciding between equal keys exactly as the plain comparison does;
-//  - the loops over a node fetch the vectors ahead of their use, since after
-//    the first sort a node's vectors lie anywhere in memory;
-//  - when every component is one of at most 256 values and every weight is
-//    the same (as for the samples of a bitmap), each entry carries its
-//    components as byte codes in its own spare bytes, and the loops read a
-//    256-value table instead of the vectors: the same values, without the
-//    trips through memory;
-//  - coded entries of one vector side by side (a run) add the same term to
-//    every sum, so a run is added in one go with the result of its additions
-//    one by one (repeatedSum.h);
-//  - the usual dimensions (3 and 4) get loops of fixed length.
+// Every result is the plain quantizer's (plainQuantizer.cc), bit for bit. A
+// call takes one of three roads, chosen from its inputs:
+//  - run coding, for unit-weight byte-grid samples with few distinct
+//    vectors (flat-coloured images): the sort array held as runs of copies
+//    of one vector, sorted and summed a run at a time;
+//  - the grid road, for unit-weight byte-grid samples with many (photos):
+//    exact centres, splits by selection, spread sums certified against
+//    every order and made in the node's own order only when the order could
+//    change the stored float;
+//  - the sorted road, for anything else: every sum grows one term at a time
+//    in range order, as in the plain quantizer, with less done around it:
+//     - a node's centre is computed once, in the same pass that sums its
+//       weight, and reused by its criterion, its covariance and the output;
+//     - the sort is an in-place radix sort on the key's bits, with the
+//       input order deciding between equal keys exactly as the plain
+//       comparison does;
+//     - the loops over a node fetch the vectors ahead of their use, since
+//       after the first sort a node's vectors lie anywhere in memory;
+//     - when every component is one of at most 256 values and every weight
+//       is the same, each entry carries its components as byte codes in its
+//       own spare bytes, and the loops read a 256-value table instead of the
+//       vectors: the same values, without the trips through memory;
+//     - coded entries of one vector side by side (a run) add the same term
+//       to every sum, so a run is added in one go with the result of its
+//       additions one by one (repeatedSum.h);
+//     - the usual dimensions (3 and 4) get loops of fixed length.
 //-----------------------------------------------------------------------------
 #include <algorithm>
 #include <cmath>
