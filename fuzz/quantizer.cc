@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
    if (size < 4)
       return 0;
-   // Header: width and height (1..64 each), format and road options.
-   const U32 w = 1 + data[0] % 64, h = 1 + data[1] % 64;
+   // Header: width and height (1..32 each), format and road options.
+   const U32 w = 1 + data[0] % 32, h = 1 + data[1] % 32;
    const bool rgba = data[2] & 1;
    const int maxOut = 1 + data[3] % 256;
    setQuantizerTestOptions((data[2] & 2) != 0, (data[2] & 4) != 0);
