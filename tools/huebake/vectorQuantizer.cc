@@ -1172,18 +1172,27 @@ template <int D>
 bool groupedSums(const GridValues &g, const _sortVector *v, int n, const float *centre, double &squares,
                  double *covar)
 {
+   // Worth it only with at most one distinct vector in four entries; the
+   // table is sized to that.
+   const int limit = n / 4 < csm_maxGroups ? n / 4 : csm_maxGroups;
+   if (limit < 1)
+      return false;
+   U32 slots = 64;
+   int shift = 26;
+   while (slots < U32(4 * limit))
+      slots *= 2, shift--;
    Group *table = g.groups;
-   dMemset(table, 0, sizeof(Group) * csm_groupSlots);
+   dMemset(table, 0, sizeof(Group) * slots);
    int numGroups = 0;
    for (int i = 0; i < n; i++)
    {
       const U32 code = v[i].code;
-      U32 slot = (code * 2654435761u) >> 17;
+      U32 slot = (code * 2654435761u) >> shift;
       while (table[slot].code && table[slot].code != code + 1)
-         slot = (slot + 1) & (csm_groupSlots - 1);
+         slot = (slot + 1) & (slots - 1);
       if (!table[slot].code)
       {
-         if (++numGroups > csm_maxGroups)
+         if (++numGroups > limit)
             return false;
          table[slot].code = code + 1;
          table[slot].key  = v[i].sortKey;
@@ -1192,7 +1201,7 @@ bool groupedSums(const GridValues &g, const _sortVector *v, int n, const float *
    }
    // Pack the groups and put them in key order.
    int used = 0;
-   for (int s = 0; s < csm_groupSlots; s++)
+   for (U32 s = 0; s < slots; s++)
       if (table[s].code)
          table[used++] = table[s];
    std::sort(table, table + used,
