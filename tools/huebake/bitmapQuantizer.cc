@@ -140,9 +140,10 @@ void mapPixelsPlain(const GBitmap &in, GBitmap *out, int numColors, DistanceFn d
 /// entries instead of all of them. The best distance for any colour in a
 /// cell is at most the smallest, over the entries, of the entry's largest
 /// distance to the cell; an entry whose smallest distance to the cell exceeds
-/// that bound is never nearest nor tied there. A cell's list is made the
-/// first time a pixel falls into it, in one shared pool, so a flat image
-/// pays for the few cells it touches.
+/// that bound is never nearest nor tied there. A cell's list is made in one
+/// shared pool once pixels of four distinct colours have fallen into it
+/// (before that they are compared with every entry), so a flat image pays
+/// for few cells; answers are also kept by colour for the colours met last.
 ///
 /// Candidates are compared four at a time: channels as 16-bit lanes, the
 /// squared differences summed by pairs into 32-bit lanes, and each distance

@@ -931,7 +931,8 @@ bool gGridAlwaysOrdered = false;
 // vector: its tables grow with the distinct vectors, 52 bytes each.
 const int csm_runShare = 8;
 
-// Test seam: off, inputs with few distinct vectors take the entry-level roads.
+// Test seam: when set, inputs with few distinct vectors take the entry-level
+// roads.
 bool gRunsDisabled = false;
 
 /// The component values of a grid call, by code: as doubles and as exact
