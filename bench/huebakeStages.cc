@@ -1,7 +1,8 @@
 //-----------------------------------------------------------------------------
 // The stages of one huebake conversion, each on its own, on photo-like and
 // flat textures of 512 and 1024 squared in RGBA: PNG decode, mip extrusion,
-// the vector quantizer, the pixel mapping and the .bm8 write. With
+// the vector quantizer, the pixel mapping, the whole bitmap quantization
+// (samples, quantizer and mapping) and the .bm8 write. With
 // HUEBAKE_PLAIN set, the quantizer and mapping cases run the plain versions.
 //-----------------------------------------------------------------------------
 #include <benchmark/benchmark.h>
@@ -163,6 +164,20 @@ void BM_PixelMapping(benchmark::State &state)
    setLabel(state);
 }
 
+// The whole of quantizeRGBA: the samples gathered, the quantizer, the
+// mapping; the working arrays come back from the heap on every round.
+void BM_QuantizeBitmap(benchmark::State &state)
+{
+   Texture t(U32(state.range(0)), state.range(1) != 0);
+   for (auto _ : state)
+   {
+      GBitmap out;
+      quantizeRGBA(t.chain, &out);
+      benchmark::DoNotOptimize(out.pBits);
+   }
+   setLabel(state);
+}
+
 void BM_Bm8Write(benchmark::State &state)
 {
    Texture t(U32(state.range(0)), state.range(1) != 0);
@@ -192,5 +207,6 @@ BENCHMARK(BM_PngDecode)->Apply(textureArgs);
 BENCHMARK(BM_MipExtrusion)->Apply(textureArgs);
 BENCHMARK(BM_Quantizer)->Apply(textureArgs);
 BENCHMARK(BM_PixelMapping)->Apply(textureArgs);
+BENCHMARK(BM_QuantizeBitmap)->Apply(textureArgs);
 BENCHMARK(BM_Bm8Write)->Apply(textureArgs);
 BENCHMARK_MAIN();

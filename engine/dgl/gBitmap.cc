@@ -198,19 +198,23 @@ void GBitmap::allocateBitmap(U32 in_width, U32 in_height, bool in_extrudeMipLeve
    }
 
    byteSize = U32(size);
+   if (oldBits && byteSize)
+   {
+      // The old block resized: its first bytes stay, as a copy would keep
+      // them, and the heap may grow it where it lies instead of filling and
+      // copying a new one (the common case: a level 0 growing its chain).
+      pBits = static_cast<U8 *>(dRealloc(oldBits, byteSize));
+      if (byteSize > oldSize)
+         dMemset(pBits + oldSize, 0xFF, byteSize - oldSize);
+      return;
+   }
    pBits = static_cast<U8 *>(dMalloc_r(byteSize, "gBitmap", __LINE__));
    if (pBits)
    {
       dPrefault(pBits, byteSize);
       dMemset(pBits, 0xFF, byteSize);
    }
-
-   if (oldBits)
-   {
-      if (pBits)
-         dMemcpy(pBits, oldBits, oldSize < byteSize ? oldSize : byteSize);
-      dFree(oldBits);
-   }
+   dFree(oldBits);
 }
 
 //-----------------------------------------------------------------------------

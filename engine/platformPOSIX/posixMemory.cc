@@ -7,7 +7,23 @@
 #include <sys/mman.h>
 #include "platform/platform.h"
 
-void *dRealMalloc(dsize_t size)                          { return malloc(size); }
+// Blocks of megabytes start on a large-page boundary and may be backed by
+// large pages: on a virtual machine a fault costs far more than the zeroing,
+// and one fault per 2 MiB instead of per 4 KiB halves the cost of mapping the
+// converter's sample arrays.
+void *dRealMalloc(dsize_t size)
+{
+   const dsize_t large = dsize_t(2) << 20;
+   if (size < 2 * large)
+      return malloc(size);
+   void *mem = nullptr;
+   if (posix_memalign(&mem, large, size) != 0)
+      return nullptr;
+#ifdef MADV_HUGEPAGE
+   madvise(mem, size & ~(large - 1), MADV_HUGEPAGE);
+#endif
+   return mem;
+}
 void  dRealFree(void *ptr)                               { free(ptr); }
 void *dMemcpy(void *dst, const void *src, dsize_t size)  { return memcpy(dst, src, size); }
 void *dMemmove(void *dst, const void *src, dsize_t size) { return memmove(dst, src, size); }

@@ -86,7 +86,24 @@ TEST(GBitmap, ReallocationKeepsTheStartOfTheOldBlock)
    ASSERT_EQ(b.byteSize, 15u);
    for (U32 i = 0; i < 12; i++)
       EXPECT_EQ(b.pBits[i], U8(i));
-   EXPECT_EQ(b.pBits[12], 0xFF);
+   for (U32 i = 12; i < 15; i++)
+      EXPECT_EQ(b.pBits[i], 0xFF);
+
+   // Shrinking keeps the first bytes too; a large block grown keeps all of
+   // its old bytes and fills the rest.
+   b.allocateBitmap(1, 1, false, GBitmap::RGB);
+   ASSERT_EQ(b.byteSize, 3u);
+   EXPECT_EQ(b.pBits[0], 0);
+   EXPECT_EQ(b.pBits[2], 2);
+   GBitmap big(1024, 1024, false, GBitmap::RGBA);
+   for (U32 i = 0; i < big.byteSize; i++)
+      big.pBits[i] = U8(i * 7);
+   big.extrudeMipLevels(false);
+   ASSERT_EQ(big.numMipLevels, 10u);
+   bool kept = true;
+   for (U32 i = 0; i < 1024 * 1024 * 4; i++)
+      kept &= big.pBits[i] == U8(i * 7);
+   EXPECT_TRUE(kept);
 }
 
 // Each case fills level 0 and lists the bytes of every lower level.

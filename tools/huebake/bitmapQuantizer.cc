@@ -34,12 +34,27 @@ struct VectorSet
       // Both are written in whole right away.
       dPrefault(components, sizeof(float) * dsize_t(n) * dims);
       dPrefault(vectors, sizeof(quantVector) * dsize_t(n));
-      for (int i = 0; i < n; i++)
+      static_assert(sizeof(quantVector) == 16 && sizeof(float *) == 8, "record layout");
+      if (n > 0 && (reinterpret_cast<dsize_t>(vectors) & 15) == 0)
       {
-         vectors[i].numDim = dims;
-         vectors[i].pElem  = components + dsize_t(i) * dims;
-         vectors[i].weight = weight;
+         // One 16-byte store a record: numDim and weight in the low half,
+         // the element pointer in the high half, stepped a sample at a time.
+         quantVector first = {dims, weight, components};
+         __m128i record, step = _mm_set_epi64x(S64(sizeof(float) * dims), 0);
+         __builtin_memcpy(&record, &first, sizeof(record));
+         for (int i = 0; i < n; i++)
+         {
+            _mm_store_si128(reinterpret_cast<__m128i *>(vectors + i), record);
+            record = _mm_add_epi64(record, step);
+         }
       }
+      else
+         for (int i = 0; i < n; i++)
+         {
+            vectors[i].numDim = dims;
+            vectors[i].pElem  = components + dsize_t(i) * dims;
+            vectors[i].weight = weight;
+         }
    }
    ~VectorSet()
    {
@@ -58,16 +73,23 @@ int countPixels(const GBitmap &in)
    return int(n);
 }
 
+// Four channel bytes as four components: each byte times the single
+// constant, one rounding (the exact product of a byte and a float fits in a
+// double, so this is the same float as the product taken in double).
+inline __m128 scaleChannels(U32 bytes)
+{
+   const __m128i zero = _mm_setzero_si128();
+   __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(bytes)), zero);
+   v = _mm_unpacklo_epi16(v, zero);
+   return _mm_mul_ps(_mm_cvtepi32_ps(v), _mm_set1_ps(gChannelScale));
+}
+
 // Stage 1: one sample per pixel, levels in order, column by column. The
 // pixels are read a band of columns at a time, row by row, so each row's
 // piece of the band is one read from memory.
 void gatherSamples(const GBitmap &in, int channels, VectorSet &samples)
 {
    const U32 csm_band = 16;
-   // Every channel byte's component, made once.
-   float scaled[256];
-   for (int b = 0; b < 256; b++)
-      scaled[b] = float(double(b) * double(gChannelScale));
    float *out = samples.components;
    for (U32 level = 0; level < in.numMipLevels; level++)
    {
@@ -78,15 +100,27 @@ void gatherSamples(const GBitmap &in, int channels, VectorSet &samples)
          for (U32 y = 0; y < h; y++)
          {
             const U8 *p = in.pixelAddress(x0, y, level);
-            for (U32 x = x0; x < x1; x++, p += channels)
-            {
-               float *s = out + (dsize_t(x) * h + y) * channels;
-               if (channels == 4)
-                  s[0] = scaled[p[0]], s[1] = scaled[p[1]], s[2] = scaled[p[2]], s[3] = scaled[p[3]];
-               else
-                  for (int c = 0; c < channels; c++)
-                     s[c] = scaled[p[c]];
-            }
+            float *s = out + (dsize_t(x0) * h + y) * channels;
+            const dsize_t column = dsize_t(h) * channels;
+            if (channels == 4)
+               for (U32 x = x0; x < x1; x++, p += 4, s += column)
+               {
+                  U32 bytes;
+                  __builtin_memcpy(&bytes, p, 4);
+                  _mm_storeu_ps(s, scaleChannels(bytes));
+               }
+            else if (y + 1 < h)
+               // The fourth lane lands on the next row's sample of the
+               // same column, which is written after this one.
+               for (U32 x = x0; x < x1; x++, p += 3, s += column)
+                  _mm_storeu_ps(s, scaleChannels(U32(p[0]) | U32(p[1]) << 8 | U32(p[2]) << 16));
+            else
+               for (U32 x = x0; x < x1; x++, p += 3, s += column)
+               {
+                  float v[4];
+                  _mm_storeu_ps(v, scaleChannels(U32(p[0]) | U32(p[1]) << 8 | U32(p[2]) << 16));
+                  s[0] = v[0], s[1] = v[1], s[2] = v[2];
+               }
          }
       }
       out += dsize_t(w) * h * channels;

@@ -1706,12 +1706,26 @@ bool countColours(const quantVector *in, int n, ValueCodes &codes, ColourIndex &
    const int d = D;
    numColours = 0;
    int last = -1;
+   U32 length = 0;   // copies of last so far in the present input run
+   U32 previous[D] = {};
    for (int i = 0; i < n; i++)
    {
       if (in[i].weight != 1.0f)
          return false;
-      if (last < 0 || !sameVector<D>(in[i], in[i - 1]))
+      U32 bits[D];
+      __builtin_memcpy(bits, in[i].pElem, sizeof(bits));
+      U32 differ = 0;
+      for (int k = 0; k < D; k++)
+         differ |= bits[k] ^ previous[k];
+      if (last < 0 || differ)
       {
+         __builtin_memcpy(previous, bits, sizeof(bits));
+         if (last >= 0)
+         {
+            colours[last].count += length;
+            runs[numRuns++] = {U32(last), length};
+         }
+         length = 0;
          U32 code = 0;
          for (int k = 0; k < d; k++)
          {
@@ -1733,11 +1747,12 @@ bool countColours(const quantVector *in, int n, ValueCodes &codes, ColourIndex &
          }
          last = index.slotColour[slot];
       }
-      colours[last].count++;
-      if (numRuns > 0 && runs[numRuns - 1].colour == U32(last))
-         runs[numRuns - 1].count++;
-      else
-         runs[numRuns++] = {U32(last), 1};
+      length++;
+   }
+   if (last >= 0)
+   {
+      colours[last].count += length;
+      runs[numRuns++] = {U32(last), length};
    }
    return true;
 }
