@@ -63,7 +63,8 @@ TEST(RepeatedSum, MatchesOneAdditionAtATime)
 }
 
 // The cases a counting sum meets most: many equal terms from zero, a term
-// exactly half a grid step of the sum, a sum crossing zero.
+// exactly half a grid step of the sum, zero terms, terms near a quarter
+// step, a sum crossing zero.
 TEST(RepeatedSum, EdgeCases)
 {
    struct Case
@@ -75,7 +76,14 @@ TEST(RepeatedSum, EdgeCases)
       {1.0, std::ldexp(1.0, -53), 1000},          // half the spacing above 1: ties to even, the sum stays
       {1.0, 3 * std::ldexp(1.0, -53), 1000},      // one and a half: alternating parity settles
       {0.75, -0.001, 2000},                       // crosses zero
-      {-0.0, 0.0, 10},
+      {-0.0, 0.0, 10},                            // zero terms: the first addition settles the sign
+      {-0.0, -0.0, 10},
+      {0.0, -0.0, 10},
+      {3.0, 0.0, 1000},
+      {1.0, -0.9 * std::ldexp(1.0, -54), 1000},   // below a quarter step at a binade's start: stays
+      {1.0, -1.1 * std::ldexp(1.0, -54), 1000},   // just above it: steps down into the finer binade
+      {1.5, 0.99 * std::ldexp(1.0, -54), 1000},
+      {-1.0, 1.1 * std::ldexp(1.0, -54), 1000},
       {1e300, 1e300, 10},                         // overflows to infinity
    };
    for (const Case &c : cases)

@@ -83,6 +83,12 @@ T addRepeated(T total, T term, U32 times)
    // Sums and terms below 2^(minExp + P) go one addition at a time, so the
    // grid spacing u below is always a normal number.
    const T tiny = powerOfTwo<T>(csm_digits + 2);
+   if (times > 0 && term == T(0))
+   {
+      // A zero term: the first addition settles the sign of a zero sum and
+      // every later one leaves the sum as it is.
+      return T(total + term);
+   }
    while (times > 0)
    {
       // One at a time: few left, a sum or term near zero or not finite.
@@ -104,6 +110,11 @@ T addRepeated(T total, T term, U32 times)
       const T u  = powerOfTwo<T>(biased - (csm_digits - 1));
       const T perU = powerOfTwo<T>(S64(Bits::csm_expMask - 1) - (biased - (csm_digits - 1)));   // 1 / u, exact
 
+      // A term below a quarter of the grid spacing (half the spacing of
+      // the binade below, where a sum at the binade's start steps down)
+      // rounds away in every addition: the sum stays.
+      if (a < T(0) ? -a < T(0.25) * u : a < T(0.25) * u)
+         return total;
       // Two additions made plainly settle the step.
       const T t1 = T(t + a);
       const T t2 = T(t1 + a);
