@@ -432,8 +432,25 @@ void mapPixelsToPalette(const GBitmap &in, GBitmap *out, int numColors)
          const U32 mask = channels == 4 ? 0xFFFFFFFFu : 0x00FFFFFFu;
          U32 last = 0;
          int answer = -1;
+         // Four pixels at once while they all repeat the one before them
+         // (flat areas): one comparison of 12 or 16 bytes, four answers.
+         // Tried once a pixel has repeated the one before it.
+         __m128i repeat = _mm_setzero_si128();
+         U32 repeatMask = 0;
+         bool repeating = false;
          for (U32 x = 0; x < w; x++)
          {
+            if (repeating && x + 6 <= w)
+            {
+               const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + dsize_t(x) * channels));
+               if (U32(_mm_movemask_epi8(_mm_cmpeq_epi8(four, repeat)) & repeatMask) == repeatMask)
+               {
+                  const U32 a = U32(answer) * 0x01010101u;
+                  __builtin_memcpy(outRow + x, &a, 4);
+                  x += 3;
+                  continue;
+               }
+            }
             const U8 *pixel = row + dsize_t(x) * channels;
             U32 colour;
             if (channels == 4)
@@ -441,10 +458,25 @@ void mapPixelsToPalette(const GBitmap &in, GBitmap *out, int numColors)
             else
                colour = U32(pixel[0]) | U32(pixel[1]) << 8 | U32(pixel[2]) << 16;
             colour &= mask;
-            if (answer < 0 || colour != last)
+            repeating = answer >= 0 && colour == last;
+            if (!repeating)
             {
                answer = search->nearest(pixel, answer < 0 ? 0 : answer);
                last = colour;
+               if (channels == 4)
+               {
+                  repeat = _mm_set1_epi32(int(colour));
+                  repeatMask = 0xFFFF;
+               }
+               else
+               {
+                  // Four 3-byte pixels: the first 12 bytes of the pattern.
+                  alignas(16) U8 pattern[16] = {};
+                  for (int b = 0; b < 12; b++)
+                     pattern[b] = pixel[b % 3];
+                  repeat = _mm_load_si128(reinterpret_cast<const __m128i *>(pattern));
+                  repeatMask = 0x0FFF;
+               }
             }
             outRow[x] = U8(answer);
          }
