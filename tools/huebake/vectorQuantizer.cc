@@ -1807,7 +1807,11 @@ struct SpreadSums
          for (int i = 0; i < D; i++)
             for (int j = 0; j <= i; j++)
                term[j * D + i] = 1.0 * diff[i] * diff[j];
-      if (len <= 128)
+      // Adding one at a time costs an addition's latency a copy; a
+      // repeated sum costs about a dozen of them a sum, whatever the count.
+      // With the covariance the eleven sums' additions overlap, so one at a
+      // time pays off for longer.
+      if (len <= (withCovar ? 96u : 12u))
       {
          // All the sums side by side: their additions overlap.
          for (U32 t = 0; t < len; t++)
