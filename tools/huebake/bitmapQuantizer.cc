@@ -19,9 +19,11 @@ const int csm_paletteSize = 256;
 
 typedef float (*DistanceFn)(GPalette *, const unsigned char *, const unsigned int);
 
-/// The working arrays of one call: sample vectors over one float buffer.
+/// The working arrays of one call: sample vectors over one float buffer,
+/// which starts on a cache line (its block has a line's room to spare).
 struct VectorSet
 {
+   void        *block;
    float       *components;
    quantVector *vectors;
    int          count;
@@ -29,7 +31,8 @@ struct VectorSet
    VectorSet(int n, int dims, float weight)
    {
       count      = n;
-      components = static_cast<float *>(dMalloc(sizeof(float) * dsize_t(n) * dims));
+      block      = dMalloc(sizeof(float) * dsize_t(n) * dims + 64);
+      components = reinterpret_cast<float *>((reinterpret_cast<dsize_t>(block) + 63) & ~dsize_t(63));
       vectors    = static_cast<quantVector *>(dMalloc(sizeof(quantVector) * dsize_t(n)));
       // Both are written in whole right away.
       dPrefault(components, sizeof(float) * dsize_t(n) * dims);
@@ -59,7 +62,7 @@ struct VectorSet
    ~VectorSet()
    {
       dFree(vectors);
-      dFree(components);
+      dFree(block);
    }
    VectorSet(const VectorSet &) = delete;
    VectorSet &operator=(const VectorSet &) = delete;
@@ -84,6 +87,31 @@ inline __m128 scaleChannels(U32 bytes)
    return _mm_mul_ps(_mm_cvtepi32_ps(v), _mm_set1_ps(gChannelScale));
 }
 
+// One column's samples of a tile of rows, streamed: 4 rows of RGBA or 16
+// of RGB are whole cache lines (64 or 192 bytes) of the float buffer, so
+// they go to memory without the lines being read first.
+template <int C>
+inline void streamTile(const U8 *p, dsize_t pitch, float *s)
+{
+   if (C == 4)
+      for (int k = 0; k < 4; k++, p += pitch)
+      {
+         U32 bytes;
+         __builtin_memcpy(&bytes, p, 4);
+         _mm_stream_ps(s + 4 * k, scaleChannels(bytes));
+      }
+   else
+   {
+      // Sixteen samples of three components side by side, then twelve
+      // whole vectors of four.
+      alignas(16) float packed[16 * 3 + 4];
+      for (int k = 0; k < 16; k++, p += pitch)
+         _mm_storeu_ps(packed + 3 * k, scaleChannels(U32(p[0]) | U32(p[1]) << 8 | U32(p[2]) << 16));
+      for (int v = 0; v < 12; v++)
+         _mm_stream_ps(s + 4 * v, _mm_load_ps(packed + 4 * v));
+   }
+}
+
 // Stage 1: one sample per pixel, levels in order, column by column. The
 // pixels are read a band of columns at a time, row by row, so each row's
 // piece of the band is one read from memory.
@@ -94,14 +122,33 @@ void gatherSamples(const GBitmap &in, int channels, VectorSet &samples)
    for (U32 level = 0; level < in.numMipLevels; level++)
    {
       const U32 w = in.levelWidth(level), h = in.levelHeight(level);
+      const dsize_t column = dsize_t(h) * channels, pitch = dsize_t(w) * channels;
+      // Whole tiles when every column's samples start on a cache line.
+      const U32 tile = channels == 4 ? 4 : 16;
+      const bool tiled = h % tile == 0 && (reinterpret_cast<dsize_t>(out) & 63) == 0;
       for (U32 x0 = 0; x0 < w; x0 += csm_band)
       {
          const U32 x1 = x0 + csm_band < w ? x0 + csm_band : w;
+         if (tiled)
+         {
+            for (U32 y = 0; y < h; y += tile)
+            {
+               const U8 *p = in.pixelAddress(x0, y, level);
+               float *s = out + dsize_t(x0) * column + dsize_t(y) * channels;
+               for (U32 x = x0; x < x1; x++, p += channels, s += column)
+               {
+                  if (channels == 4)
+                     streamTile<4>(p, pitch, s);
+                  else
+                     streamTile<3>(p, pitch, s);
+               }
+            }
+            continue;
+         }
          for (U32 y = 0; y < h; y++)
          {
             const U8 *p = in.pixelAddress(x0, y, level);
             float *s = out + (dsize_t(x0) * h + y) * channels;
-            const dsize_t column = dsize_t(h) * channels;
             if (channels == 4)
                for (U32 x = x0; x < x1; x++, p += 4, s += column)
                {
@@ -125,6 +172,8 @@ void gatherSamples(const GBitmap &in, int channels, VectorSet &samples)
       }
       out += dsize_t(w) * h * channels;
    }
+   // The streamed stores are ordered before anything that follows.
+   _mm_sfence();
 }
 
 // Stage 3: the palette from the representatives; unfilled entries are zero.
