@@ -27,6 +27,42 @@ void writeWord(U8 *p, U32 w)      { p[0] = U8(w); p[1] = U8(w >> 8); }
 // Box filter over byte channels. The destination is max(sw/2,1) by
 // max(sh/2,1); a single-row source pairs its row with itself, a single-column
 // source averages vertical pairs only.
+//
+// Where a row has whole pixel pairs to spare, the four sums of one output
+// pixel are made side by side in 16-bit lanes of one 64-bit word (each is at
+// most 1020), the same truncated means as channel by channel.
+const U64 csm_evenBytes = 0x00FF00FF00FF00FFull;
+
+inline U64 load64(const U8 *p)
+{
+   U64 v;
+   __builtin_memcpy(&v, p, sizeof(v));
+   return v;
+}
+
+// An RGBA pixel pair from each of two rows: its four channel means.
+inline U32 meanRGBA(const U8 *row0, const U8 *row1)
+{
+   const U64 a = load64(row0), b = load64(row1);
+   const U64 even = (a & csm_evenBytes) + (b & csm_evenBytes);               // c0, c2 of each pixel
+   const U64 odd  = ((a >> 8) & csm_evenBytes) + ((b >> 8) & csm_evenBytes);  // c1, c3 of each pixel
+   const U64 se = even + (even >> 32), so = odd + (odd >> 32);
+   return U32(((se >> 2) & 0x00FF00FFu) | (((so >> 2) & 0x00FF00FFu) << 8));
+}
+
+// An RGB pixel pair (six bytes of eight read) from each of two rows.
+inline void meanRGB(const U8 *row0, const U8 *row1, U8 *out)
+{
+   const U64 a = load64(row0), b = load64(row1);
+   // even lanes: p0c0, p0c2, p1c1; odd lanes: p0c1, p1c0, p1c2.
+   const U64 even = (a & csm_evenBytes) + (b & csm_evenBytes);
+   const U64 odd  = ((a >> 8) & csm_evenBytes) + ((b >> 8) & csm_evenBytes);
+   const U64 t = even + (odd >> 16);   // lane 0: channel 0, lane 1: channel 2
+   out[0] = U8((t & 0xFFFF) >> 2);
+   out[1] = U8(((odd & 0xFFFF) + ((even >> 32) & 0xFFFF)) >> 2);
+   out[2] = U8(((t >> 16) & 0xFFFF) >> 2);
+}
+
 template <U32 BPP>
 void extrudeBytes(const U8 *src, U8 *dst, U32 sh, U32 sw)
 {
@@ -38,7 +74,18 @@ void extrudeBytes(const U8 *src, U8 *dst, U32 sh, U32 sw)
       {
          const U8 *row0 = src + (2 * y) * sw * BPP;
          const U8 *row1 = sh == 1 ? row0 : src + (2 * y + 1) * sw * BPP;
-         for (U32 x = 0; x < dw; x++, row0 += 2 * BPP, row1 += 2 * BPP)
+         U32 x = 0;
+         if (BPP == 4)
+            for (; x < dw; x++, row0 += 8, row1 += 8, dst += 4)
+            {
+               const U32 means = meanRGBA(row0, row1);
+               __builtin_memcpy(dst, &means, 4);
+            }
+         else if (BPP == 3)
+            // Eight bytes read for six: the last pair of a row goes byte by byte.
+            for (; x + 1 < dw; x++, row0 += 6, row1 += 6, dst += 3)
+               meanRGB(row0, row1, dst);
+         for (; x < dw; x++, row0 += 2 * BPP, row1 += 2 * BPP)
             for (U32 c = 0; c < BPP; c++)
             {
                U32 sum = row0[c] + row0[BPP + c] + row1[c] + row1[BPP + c];

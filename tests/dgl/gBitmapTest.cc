@@ -3,6 +3,7 @@
 // palette expansion, on small bitmaps filled in the test.
 //-----------------------------------------------------------------------------
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 #include "dgl/gBitmap.h"
@@ -146,6 +147,44 @@ TEST(GBitmap, ExtrusionFilters)
       for (size_t i = 0; i < c.lower.size(); i++)
          EXPECT_EQ(levelCopy(b, U32(i + 1)), c.lower[i]) << "level " << i + 1;
    }
+}
+
+// The box filter on random pixels of many shapes, extreme values among
+// them, against the mean written out channel by channel from the previous
+// level: widths odd and even, one row, one column.
+TEST(GBitmap, ExtrusionMatchesTheChannelMeans)
+{
+   std::mt19937 rng(4242);
+   const U32 shapes[][2] = {{2, 2}, {3, 2}, {4, 4}, {5, 3}, {6, 1}, {1, 6}, {7, 7}, {16, 8}, {33, 5}, {64, 2}, {100, 60}};
+   for (GBitmap::BitmapFormat format : {GBitmap::RGB, GBitmap::RGBA})
+      for (const auto &shape : shapes)
+      {
+         SCOPED_TRACE(testing::Message() << shape[0] << "x" << shape[1] << (format == GBitmap::RGBA ? " RGBA" : " RGB"));
+         GBitmap b(shape[0], shape[1], false, format);
+         for (U32 i = 0; i < b.byteSize; i++)
+            b.pBits[i] = rng() % 4 == 0 ? U8(255 - rng() % 2) : U8(rng());
+         b.extrudeMipLevels(false);
+         const U32 bpp = b.bytesPerPixel;
+         for (U32 level = 1; level < b.numMipLevels; level++)
+         {
+            const U32 sw = b.levelWidth(level - 1), sh = b.levelHeight(level - 1);
+            for (U32 y = 0; y < b.levelHeight(level); y++)
+               for (U32 x = 0; x < b.levelWidth(level); x++)
+                  for (U32 c = 0; c < bpp; c++)
+                  {
+                     const U32 x0 = sw > 1 ? 2 * x : 0, x1 = sw > 1 ? 2 * x + 1 : 0;
+                     const U32 y0 = sh > 1 ? 2 * y : 0, y1 = sh > 1 ? 2 * y + 1 : 0;
+                     U32 want;
+                     if (sw > 1)
+                        want = (b.pixelAddress(x0, y0, level - 1)[c] + b.pixelAddress(x1, y0, level - 1)[c] +
+                                b.pixelAddress(x0, y1, level - 1)[c] + b.pixelAddress(x1, y1, level - 1)[c]) / 4;
+                     else
+                        want = (b.pixelAddress(0, y0, level - 1)[c] + b.pixelAddress(0, y1, level - 1)[c]) / 2;
+                     ASSERT_EQ(b.pixelAddress(x, y, level)[c], want)
+                        << "level " << level << " pixel " << x << "," << y << " channel " << c;
+                  }
+         }
+      }
 }
 
 TEST(GBitmap, ClearBordersFramesLevelsFromOne)
