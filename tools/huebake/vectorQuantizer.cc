@@ -1637,6 +1637,8 @@ struct RunSet
    U32       *positions;   ///< per vector the input positions of its copies, ascending
    const struct InputRun *inputRuns;   ///< the inputs as runs of one vector, when positions waits for them
    int        numInputRuns;
+   U8        *placed;      ///< per vector: its positions are in the list (while inputRuns waits)
+   int        numPlaced;
    ColourRun *runs;        ///< the node sequences
    int        used, capacity;
    ColourRun *scratch;     ///< a node's sequence while it is split
@@ -1909,9 +1911,6 @@ inline void pushScratch(RunSet &rs, int &count, const ColourRun &r)
    rs.scratch[count++] = r;
 }
 
-// Appends to the scratch sequence the entries of runs [from, to), which all
-// have one key, in input position order: the stretches of each vector joined,
-// then (for several vectors) merged by position into runs.
 // The position list from the input runs, the first time it is read (only
 // ties between distinct vectors read it).
 void placePositions(RunSet &rs)
@@ -1929,6 +1928,36 @@ void placePositions(RunSet &rs)
       rs.colours[c].first -= rs.colours[c].count;
    rs.inputRuns = nullptr;
 }
+
+// One vector's positions in the list, for a tie that needs them: a pass over
+// the input runs instead of placing every input, while few vectors have
+// needed it (ties between distinct vectors are rare); past that, all of them.
+void placeVector(RunSet &rs, U32 c)
+{
+   const int csm_fewPlaced = 32;
+   if (!rs.inputRuns || rs.placed[c])
+      return;
+   if (rs.numPlaced == csm_fewPlaced)
+   {
+      placePositions(rs);
+      return;
+   }
+   U32 t = 0, at = rs.colours[c].first;
+   for (int r = 0; r < rs.numInputRuns; r++)
+   {
+      const U32 len = rs.inputRuns[r].count;
+      if (rs.inputRuns[r].colour == c)
+         for (U32 e = 0; e < len; e++)
+            rs.positions[at++] = t + e;
+      t += len;
+   }
+   rs.placed[c] = 1;
+   rs.numPlaced++;
+}
+
+// Appends to the scratch sequence the entries of runs [from, to), which all
+// have one key, in input position order: the stretches of each vector joined,
+// then (for several vectors) merged by position into runs.
 
 void mergeTied(RunSet &rs, ColourRun *tied, int numTied, int &count)
 {
@@ -1948,7 +1977,8 @@ void mergeTied(RunSet &rs, ColourRun *tied, int numTied, int &count)
    }
    // Merge: repeatedly the vector with the lowest next position takes every
    // entry below the others' next positions.
-   placePositions(rs);
+   for (int q = 0; q < vectors; q++)
+      placeVector(rs, tied[q].colour);
    for (;;)
    {
       int lowest = -1, second = -1;
@@ -2357,6 +2387,13 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
    rs.numColours = numColours;
    rs.positions = positions;
    rs.inputRuns = inputRuns;
+   rs.placed = nullptr;
+   rs.numPlaced = 0;
+   if (inputRuns)
+   {
+      rs.placed = static_cast<U8 *>(dMalloc(dsize_t(numColours) + 1));
+      dMemset(rs.placed, 0, dsize_t(numColours) + 1);
+   }
    rs.numInputRuns = numInputRuns;
    rs.capacity = numColours + numColours / 2 + 1024;
    rs.runs = static_cast<ColourRun *>(dMalloc(sizeof(ColourRun) * dsize_t(rs.capacity)));
@@ -2401,6 +2438,7 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
    inUse = runSplitNodes<D>(rs, table, spread, maxNodes);
 
    dFree(spread);
+   dFree(rs.placed);
    dFree(rs.nodeRuns);
    dFree(rs.nodeFirst);
    dFree(rs.scratch);
