@@ -771,6 +771,12 @@ void calcPrincipleEigenVector(const float *matrix, float *out, int dimension, fl
 
    if (m != 0.0f)
    {
+      // A step is a function of t1 alone, so once t1 comes back to a value it
+      // had one or two steps before, every later step repeats: the result of
+      // all the steps is known without making them.
+      const int csm_maxDim = 16;
+      U32 last[csm_maxDim], beforeLast[csm_maxDim];
+      const bool watch = d <= csm_maxDim;
       for (int step = 0; step < csm_powerIterations; step++)
       {
          if (step > 0)
@@ -782,6 +788,22 @@ void calcPrincipleEigenVector(const float *matrix, float *out, int dimension, fl
          }
          for (int i = 0; i < d; i++)
             t1[i] = float(double(t2[i]) / double(m));
+         if (!watch)
+            continue;
+         U32 now[csm_maxDim];
+         __builtin_memcpy(now, t1, sizeof(float) * dsize_t(d));
+         if (step >= 1 && __builtin_memcmp(now, last, sizeof(U32) * dsize_t(d)) == 0)
+            break;   // a fixed point
+         if (step >= 2 && __builtin_memcmp(now, beforeLast, sizeof(U32) * dsize_t(d)) == 0)
+         {
+            // Two values in turn: the last step lands on this one when an
+            // even number of steps is left, on the other otherwise.
+            if ((csm_powerIterations - 1 - step) % 2 != 0)
+               __builtin_memcpy(t1, last, sizeof(float) * dsize_t(d));
+            break;
+         }
+         __builtin_memcpy(beforeLast, last, sizeof(U32) * dsize_t(d));
+         __builtin_memcpy(last, now, sizeof(U32) * dsize_t(d));
       }
    }
 
