@@ -7,27 +7,52 @@
 #include <sys/mman.h>
 #include "platform/platform.h"
 
-// Blocks of megabytes start on a large-page boundary, so a block the engine
-// heap carves from one (48 bytes in) can be backed by large pages when it is
-// about to be written in whole (dPrefault). A system block of 16 MiB or more
-// serves one large request and is backed by large pages from its first byte;
-// smaller ones (the heap's 8 MiB pages of small blocks among them) only where
-// dPrefault asks, so a page of small blocks is not mapped 2 MiB at a time.
+// A system block of megabytes ends its first 4 KiB page on a large-page
+// boundary: whatever its owner writes at its start (the engine heap's page
+// record and block header) stays out of the large-page spans that follow, so
+// dPrefault can back the rest of the block with large pages. The block sits
+// in an aligned allocation 2 MiB longer, whose address is kept just before
+// the block under a mark.
+namespace
+{
+const dsize_t csm_largePage = dsize_t(2) << 20;
+const dsize_t csm_smallPage = 4096;
+const U64     csm_shiftedMark = 0x4C41524745424C4Bull;
+
+bool isShifted(void *ptr)
+{
+   const dsize_t at = reinterpret_cast<dsize_t>(ptr);
+   if ((at & (csm_largePage - 1)) != csm_largePage - csm_smallPage)
+      return false;
+   U64 mark;
+   dsize_t base;
+   memcpy(&mark, static_cast<U8 *>(ptr) - 16, sizeof(mark));
+   memcpy(&base, static_cast<U8 *>(ptr) - 8, sizeof(base));
+   return mark == csm_shiftedMark && base == at - (csm_largePage - csm_smallPage);
+}
+} // namespace
+
 void *dRealMalloc(dsize_t size)
 {
-   const dsize_t large = dsize_t(2) << 20;
-   if (size < 2 * large)
+   if (size < 2 * csm_largePage)
       return malloc(size);
-   void *mem = nullptr;
-   if (posix_memalign(&mem, large, size) != 0)
+   void *base = nullptr;
+   if (posix_memalign(&base, csm_largePage, size + csm_largePage) != 0)
       return nullptr;
-#ifdef MADV_HUGEPAGE
-   if (size >= 8 * large)
-      madvise(mem, size & ~(large - 1), MADV_HUGEPAGE);
-#endif
-   return mem;
+   U8 *block = static_cast<U8 *>(base) + (csm_largePage - csm_smallPage);
+   const dsize_t at = reinterpret_cast<dsize_t>(base);
+   memcpy(block - 16, &csm_shiftedMark, sizeof(csm_shiftedMark));
+   memcpy(block - 8, &at, sizeof(at));
+   return block;
 }
-void  dRealFree(void *ptr)                               { free(ptr); }
+
+void dRealFree(void *ptr)
+{
+   if (ptr && isShifted(ptr))
+      ptr = static_cast<U8 *>(ptr) - (csm_largePage - csm_smallPage);
+   free(ptr);
+}
+
 void *dMemcpy(void *dst, const void *src, dsize_t size)  { return memcpy(dst, src, size); }
 void *dMemmove(void *dst, const void *src, dsize_t size) { return memmove(dst, src, size); }
 void *dMemset(void *dst, S32 value, dsize_t count)       { return memset(dst, value & 0xFF, count); }
@@ -46,18 +71,14 @@ void dPrefault(void *mem, dsize_t size)
    const dsize_t first = (reinterpret_cast<dsize_t>(mem) + page - 1) & ~(page - 1);
    const dsize_t last  = (reinterpret_cast<dsize_t>(mem) + size) & ~(page - 1);
 #ifdef MADV_HUGEPAGE
-   // Large pages for the large-page spans of the block: on a virtual machine
-   // a fault costs far more than zeroing, and one fault per 2 MiB instead of
-   // per 4 KiB halves the cost of mapping a block of megabytes. A block that
-   // starts within the first page of a large page (a heap block at the start
-   // of a system block) takes that large page too: the bytes before it are
-   // the heap's own header, in use already.
-   const dsize_t large = dsize_t(2) << 20;
-   const dsize_t at = reinterpret_cast<dsize_t>(mem);
-   dsize_t from = at & ~(large - 1);
-   if (at - from >= page)
-      from += large;
-   const dsize_t to = (at + size) & ~(large - 1);
+   // Large pages for the whole large-page spans of the block, which nothing
+   // has touched yet (a system block's owner writes only its first small
+   // page, see dRealMalloc): on a virtual machine a fault costs far more than
+   // the zeroing, and one fault per 2 MiB instead of per 4 KiB halves the
+   // cost of mapping a block of megabytes. Blocks used here and there (a
+   // page of small blocks, a work array partly used) keep small pages.
+   const dsize_t from = (reinterpret_cast<dsize_t>(mem) + csm_largePage - 1) & ~(csm_largePage - 1);
+   const dsize_t to   = (reinterpret_cast<dsize_t>(mem) + size) & ~(csm_largePage - 1);
    if (to > from)
       madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
 #endif

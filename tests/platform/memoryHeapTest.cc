@@ -442,3 +442,30 @@ TEST(MemoryHeapLimits, LargestCountableRequestIsServed)
    EXPECT_EQ(0xFFFFFFC0u + 16 + 32, newestBlockPage(heap)->allocSize);
    heap.releaseAll();
 }
+
+// The system layer's blocks: small ones straight from the C runtime, large
+// ones placed so that their first small page ends on a large-page boundary;
+// every one is whole and goes back, and blocks about to be written whole can
+// be mapped in one go.
+TEST(MemorySystemBlocks, EverySizeIsWholeAndGoesBack)
+{
+   const dsize_t large = dsize_t(2) << 20;
+   for (dsize_t size : {dsize_t(1), dsize_t(4095), 2 * large - 1, 2 * large, 4 * large + 123})
+   {
+      SCOPED_TRACE(size);
+      U8 *p = static_cast<U8 *>(dRealMalloc(size));
+      ASSERT_NE(nullptr, p);
+      p[0] = 1;
+      p[size - 1] = 2;
+      if (size >= 2 * large)
+      {
+         EXPECT_EQ((reinterpret_cast<dsize_t>(p) + 4096) % large, 0u);
+         dPrefault(p + 48, size - 48);
+         EXPECT_EQ(p[0], 1);
+         EXPECT_EQ(p[size - 1], 2);
+         EXPECT_EQ(p[size / 2], 0);   // populated pages read as zero
+      }
+      dRealFree(p);
+   }
+   dRealFree(nullptr);
+}
