@@ -2,6 +2,7 @@
 // The engine heap's system layer on this host: pages from the C runtime and
 // the raw memory moves.
 //-----------------------------------------------------------------------------
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
@@ -10,25 +11,49 @@
 // A system block of megabytes ends its first 4 KiB page on a large-page
 // boundary: whatever its owner writes at its start (the engine heap's page
 // record and block header) stays out of the large-page spans that follow, so
-// dPrefault can back the rest of the block with large pages. The block sits
-// in an aligned allocation 2 MiB longer, whose address is kept just before
-// the block under a mark.
+// dPrefault can back the rest of the block with large pages. Such a block
+// sits 2 MiB - 4 KiB into an aligned allocation 2 MiB longer; the shifted
+// blocks live at any time (a few: one a large request) are listed, so a free
+// knows which allocation a pointer came from without reading outside it.
 namespace
 {
 const dsize_t csm_largePage = dsize_t(2) << 20;
-const dsize_t csm_smallPage = 4096;
-const U64     csm_shiftedMark = 0x4C41524745424C4Bull;
+const dsize_t csm_shift     = csm_largePage - 4096;
+const int     csm_maxShifted = 256;
 
-bool isShifted(void *ptr)
+std::atomic_flag sgShiftedLock = ATOMIC_FLAG_INIT;
+void            *sgShifted[csm_maxShifted];
+
+struct ShiftedLock
 {
-   const dsize_t at = reinterpret_cast<dsize_t>(ptr);
-   if ((at & (csm_largePage - 1)) != csm_largePage - csm_smallPage)
-      return false;
-   U64 mark;
-   dsize_t base;
-   memcpy(&mark, static_cast<U8 *>(ptr) - 16, sizeof(mark));
-   memcpy(&base, static_cast<U8 *>(ptr) - 8, sizeof(base));
-   return mark == csm_shiftedMark && base == at - (csm_largePage - csm_smallPage);
+   ShiftedLock()  { while (sgShiftedLock.test_and_set(std::memory_order_acquire)) {} }
+   ~ShiftedLock() { sgShiftedLock.clear(std::memory_order_release); }
+};
+
+// Lists a shifted block; false when the list is full.
+bool listShifted(void *block)
+{
+   ShiftedLock lock;
+   for (void *&slot : sgShifted)
+      if (!slot)
+      {
+         slot = block;
+         return true;
+      }
+   return false;
+}
+
+// Takes a block off the list; false when it was not on it.
+bool unlistShifted(void *block)
+{
+   ShiftedLock lock;
+   for (void *&slot : sgShifted)
+      if (slot == block)
+      {
+         slot = nullptr;
+         return true;
+      }
+   return false;
 }
 } // namespace
 
@@ -39,17 +64,18 @@ void *dRealMalloc(dsize_t size)
    void *base = nullptr;
    if (posix_memalign(&base, csm_largePage, size + csm_largePage) != 0)
       return nullptr;
-   U8 *block = static_cast<U8 *>(base) + (csm_largePage - csm_smallPage);
-   const dsize_t at = reinterpret_cast<dsize_t>(base);
-   memcpy(block - 16, &csm_shiftedMark, sizeof(csm_shiftedMark));
-   memcpy(block - 8, &at, sizeof(at));
-   return block;
+   void *block = static_cast<U8 *>(base) + csm_shift;
+   if (listShifted(block))
+      return block;
+   // More large blocks than the list holds: this one is not shifted.
+   free(base);
+   return malloc(size);
 }
 
 void dRealFree(void *ptr)
 {
-   if (ptr && isShifted(ptr))
-      ptr = static_cast<U8 *>(ptr) - (csm_largePage - csm_smallPage);
+   if (ptr && (reinterpret_cast<dsize_t>(ptr) & (csm_largePage - 1)) == csm_shift && unlistShifted(ptr))
+      ptr = static_cast<U8 *>(ptr) - csm_shift;
    free(ptr);
 }
 

@@ -468,4 +468,22 @@ TEST(MemorySystemBlocks, EverySizeIsWholeAndGoesBack)
       dRealFree(p);
    }
    dRealFree(nullptr);
+
+   // More large blocks live at once than are kept shifted: the rest are
+   // plain, and every one goes back whatever the order.
+   std::vector<U8 *> blocks;
+   for (int i = 0; i < 300; i++)
+   {
+      U8 *p = static_cast<U8 *>(dRealMalloc(2 * large));
+      ASSERT_NE(nullptr, p);
+      p[0] = p[2 * large - 1] = U8(i);
+      blocks.push_back(p);
+   }
+   for (size_t i = 0; i < blocks.size(); i += 2)
+      dRealFree(blocks[i]);
+   for (size_t i = 1; i < blocks.size(); i += 2)
+   {
+      EXPECT_EQ(blocks[i][0], U8(i));
+      dRealFree(blocks[i]);
+   }
 }

@@ -1162,11 +1162,18 @@ bool roundsAlike(double sum, double magnitude, int n, double total, float &out)
    // their magnitudes of the exact sum (gamma(m) = m u / (1 - m u), u =
    // 2^-53), whatever the order: two orders differ by at most twice that.
    // The margins cover the rounding of the bound itself.
+   if (magnitude == 0.0)
+   {
+      // Every term is a zero: a sum from +0 stays +0 in any order.
+      out = float(sum / total);
+      return true;
+   }
    const double mu = double(n - 1) * 0x1p-53;
    const double gamma = mu / (1.0 - mu);
    const double reach = (2.0 * gamma / (1.0 - gamma) + 0x1p-50) * magnitude * (1.0 + 0x1p-20) + 0x1p-1000;
    const float lo = float((sum - reach) / total), hi = float((sum + reach) / total);
-   if (lo != hi)
+   // Alike down to the bits: -0 and +0 are two results.
+   if (lo != hi || std::signbit(lo) != std::signbit(hi))
       return false;
    out = lo;
    return true;
@@ -1868,6 +1875,69 @@ struct SpreadSums
    }
 };
 
+/// The spread sums of copies of distinct vectors, pieces (code, count), in
+/// no particular order: each piece's term times its count, then a sum over
+/// the pieces. Against the node's own sum of the same terms one copy at a
+/// time, the products and the shorter sum add at most gamma(pieces) times
+/// the magnitudes to the gamma(n - 1) of any order, which the bound of
+/// roundsAlike for n + 1 terms covers; where it decides, the stored floats
+/// are the node's own (the same test as the grid road's).
+template <int D, bool withCovar>
+struct QuickSums
+{
+   double c[D];
+   double squares = 0.0;
+   double covar[D * D] = {};
+
+   explicit QuickSums(const float *centre)
+   {
+      for (int k = 0; k < D; k++)
+         c[k] = double(centre[k]);
+   }
+   void add(const GridValues &g, U32 code, U32 len)
+   {
+      double diff[D];
+      for (int k = 0; k < D; k++)
+         diff[k] = gridElem(g, code, k) - c[k];
+      double perVector = 0.0;
+      for (int k = 0; k < D; k++)
+         perVector += 1.0 * (diff[k] * diff[k]);
+      const double copies = double(len);
+      squares += copies * perVector;
+      if (withCovar)
+         for (int i = 0; i < D; i++)
+            for (int j = 0; j <= i; j++)
+               covar[j * D + i] += copies * (1.0 * diff[i] * diff[j]);
+   }
+   // The node's meanSquare (when asked for) and its covariance into matrix
+   // (when kept), or false when the bound cannot decide them.
+   bool decide(int n, float total, float *meanSquare, float *matrix) const
+   {
+      if (gGridAlwaysOrdered)
+         return false;
+      const double t = double(total);
+      if (meanSquare)
+      {
+         if (n == 1)
+            *meanSquare = 0.0f;
+         else if (!roundsAlike(squares, squares, n + 1, t, *meanSquare))
+            return false;
+      }
+      if (withCovar)
+         for (int i = 0; i < D; i++)
+            for (int j = 0; j <= i; j++)
+            {
+               const double magnitude =
+                  i == j ? covar[i * D + i] : std::sqrt(covar[i * D + i] * covar[j * D + j]) * (1.0 + 0x1p-24);
+               float v;
+               if (!roundsAlike(covar[j * D + i], magnitude, n + 1, t, v))
+                  return false;
+               matrix[i * D + j] = matrix[j * D + i] = v;
+            }
+      return true;
+   }
+};
+
 template <int D>
 void makeRunNode(const RunSet &rs, _quantTableEntry &entry, GridSpread &spread, int first, int numRuns)
 {
@@ -1875,6 +1945,11 @@ void makeRunNode(const RunSet &rs, _quantTableEntry &entry, GridSpread &spread, 
    entry.standardDev = -1.0f;
    entry.pVectors    = nullptr;
    entry.totalWeight = runCentre<D>(rs, r, numRuns, entry.pCentre, entry.numVectors);
+   QuickSums<D, false> quick(entry.pCentre);
+   for (int q = 0; q < numRuns; q++)
+      quick.add(*rs.g, rs.colours[r[q].colour].code, r[q].count);
+   if (quick.decide(entry.numVectors, entry.totalWeight, &spread.meanSquare, nullptr))
+      return;
    SpreadSums<D, false> sums(entry.pCentre);
    for (int q = 0; q < numRuns; q++)
       sums.add(*rs.g, rs.colours[r[q].colour].code, r[q].count);
@@ -1886,6 +1961,11 @@ template <int D>
 void runCovariance(const RunSet &rs, const _quantTableEntry &entry, int first, int numRuns, float *matrix)
 {
    const ColourRun *r = rs.runs + first;
+   QuickSums<D, true> quick(entry.pCentre);
+   for (int q = 0; q < numRuns; q++)
+      quick.add(*rs.g, rs.colours[r[q].colour].code, r[q].count);
+   if (quick.decide(entry.numVectors, entry.totalWeight, nullptr, matrix))
+      return;
    SpreadSums<D, true> sums(entry.pCentre);
    for (int q = 0; q < numRuns; q++)
       sums.add(*rs.g, rs.colours[r[q].colour].code, r[q].count);
@@ -2351,8 +2431,6 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
    U32 *positions = nullptr;
    const InputRun *inputRuns = nullptr;
    int numInputRuns = 0;
-   SpreadSums<D, true> *rootSums = nullptr;
-   float rootTotal = 0.0f;
    int numColours = 0;
    bool ok = false;
    if (sampled <= csm_fewColours / 4)
@@ -2377,12 +2455,6 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
             colours[c].first = at;
             at += colours[c].count;
          }
-         // The root's spread sums in its own order, input order, a run at a
-         // time.
-         rootTotal = colourCentre<D>(*g, colours, numColours, table[0].pCentre);
-         rootSums = new ("vectorQuantizer", __LINE__) SpreadSums<D, true>(table[0].pCentre);
-         for (int r = 0; r < numInputRuns; r++)
-            rootSums->add(*g, colours[runs[r].colour].code, runs[r].count);
       }
       else
       {
@@ -2433,29 +2505,36 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
    _quantTableEntry &root = table[0];
    root.standardDev = -1.0f;
    root.pVectors    = nullptr;
-   if (!rootSums)
-   {
-      // The root's spread sums in its own order, input order, a run of
-      // copies at a time.
-      rootTotal = colourCentre<D>(*g, colours, numColours, root.pCentre);
-      rootSums = new ("vectorQuantizer", __LINE__) SpreadSums<D, true>(root.pCentre);
-      for (int i = 0; i < n;)
-      {
-         int j = i + 1;
-         while (j < n && sameVector<D>(in[j], in[i]))
-            j++;
-         U32 code;
-         codeVector(*codes, in[i], D, code);
-         rootSums->add(*g, code, U32(j - i));
-         i = j;
-      }
-   }
+   const float rootTotal = colourCentre<D>(*g, colours, numColours, root.pCentre);
    root.totalWeight = rootTotal;
    root.numVectors  = n;
    GridSpread *spread = static_cast<GridSpread *>(dMalloc(sizeof(GridSpread) * dsize_t(maxNodes)));
-   spread[0].meanSquare = rootSums->meanSquare(root.numVectors, root.totalWeight);
-   rootSums->covariance(root.totalWeight, spread[0].covar);
-   delete rootSums;
+   // The root's spread sums: from the vectors and their counts where the
+   // bound decides them, else in the root's own order, input order, a run
+   // of copies at a time.
+   QuickSums<D, true> quick(root.pCentre);
+   for (int c = 0; c < numColours; c++)
+      quick.add(*g, colours[c].code, colours[c].count);
+   if (!quick.decide(n, rootTotal, &spread[0].meanSquare, spread[0].covar))
+   {
+      SpreadSums<D, true> rootSums(root.pCentre);
+      if (inputRuns)
+         for (int r = 0; r < numInputRuns; r++)
+            rootSums.add(*g, colours[inputRuns[r].colour].code, inputRuns[r].count);
+      else
+         for (int i = 0; i < n;)
+         {
+            int j = i + 1;
+            while (j < n && sameVector<D>(in[j], in[i]))
+               j++;
+            U32 code;
+            codeVector(*codes, in[i], D, code);
+            rootSums.add(*g, code, U32(j - i));
+            i = j;
+         }
+      spread[0].meanSquare = rootSums.meanSquare(root.numVectors, root.totalWeight);
+      rootSums.covariance(root.totalWeight, spread[0].covar);
+   }
 
    inUse = runSplitNodes<D>(rs, table, spread, maxNodes);
 
