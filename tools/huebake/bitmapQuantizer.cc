@@ -483,10 +483,11 @@ void mapPixelsToPalette(const GBitmap &in, GBitmap *out, int numColors)
          int answer = -1;
          // Four pixels at once while they all repeat the one before them
          // (flat areas): one comparison of 12 or 16 bytes, four answers.
-         // Tried once a pixel has repeated the one before it.
+         // Tried once a pixel has repeated the one before it; the pattern
+         // of four copies is made then, not for every new colour.
          __m128i repeat = _mm_setzero_si128();
-         U32 repeatMask = 0;
-         bool repeating = false;
+         const U32 repeatMask = channels == 4 ? 0xFFFF : 0x0FFF;
+         bool repeating = false, patterned = false;
          for (U32 x = 0; x < w; x++)
          {
             if (repeating && x + 6 <= w)
@@ -512,20 +513,19 @@ void mapPixelsToPalette(const GBitmap &in, GBitmap *out, int numColors)
             {
                answer = search->nearest(pixel, answer < 0 ? 0 : answer);
                last = colour;
+               patterned = false;
+            }
+            else if (!patterned)
+            {
                if (channels == 4)
-               {
                   repeat = _mm_set1_epi32(int(colour));
-                  repeatMask = 0xFFFF;
-               }
                else
                {
                   // Four 3-byte pixels: the first 12 bytes of the pattern.
-                  alignas(16) U8 pattern[16] = {};
-                  for (int b = 0; b < 12; b++)
-                     pattern[b] = pixel[b % 3];
-                  repeat = _mm_load_si128(reinterpret_cast<const __m128i *>(pattern));
-                  repeatMask = 0x0FFF;
+                  const U64 three = U64(colour) | U64(colour) << 24 | U64(colour) << 48;
+                  repeat = _mm_set_epi64x(S64(U64(colour) >> 16 | U64(colour) << 8), S64(three));
                }
+               patterned = true;
             }
             outRow[x] = U8(answer);
          }
