@@ -1810,22 +1810,24 @@ float runCentre(const RunSet &rs, const ColourRun *r, int numRuns, float *centre
    return total;
 }
 
-/// The spread sums of a node in its order, grown one run at a time: the
-/// squared distances always, the covariance when asked for (a node needs it
-/// only once it is chosen for a split).
+/// A node's spread sums about its centre: the squared distances always, the
+/// covariance's upper triangle when asked for, and the terms one vector adds
+/// to them.
 template <int D, bool withCovar>
-struct SpreadSums
+struct SpreadBase
 {
    double c[D];
    double squares = 0.0;
    double covar[D * D] = {};
 
-   explicit SpreadSums(const float *centre)
+   explicit SpreadBase(const float *centre)
    {
       for (int k = 0; k < D; k++)
          c[k] = double(centre[k]);
    }
-   void add(const GridValues &g, U32 code, U32 len)
+   // One vector's terms: its squared distance, and (with the covariance)
+   // its products of differences at [j * D + i], j <= i.
+   double terms(const GridValues &g, U32 code, double *term) const
    {
       double diff[D];
       for (int k = 0; k < D; k++)
@@ -1833,11 +1835,27 @@ struct SpreadSums
       double perVector = 0.0;
       for (int k = 0; k < D; k++)
          perVector += 1.0 * (diff[k] * diff[k]);
-      double term[D * D];
       if (withCovar)
          for (int i = 0; i < D; i++)
             for (int j = 0; j <= i; j++)
                term[j * D + i] = 1.0 * diff[i] * diff[j];
+      return perVector;
+   }
+};
+
+/// The spread sums of a node in its order, grown one run at a time (a node
+/// needs the covariance only once it is chosen for a split).
+template <int D, bool withCovar>
+struct SpreadSums : SpreadBase<D, withCovar>
+{
+   using SpreadBase<D, withCovar>::squares;
+   using SpreadBase<D, withCovar>::covar;
+
+   explicit SpreadSums(const float *centre) : SpreadBase<D, withCovar>(centre) {}
+   void add(const GridValues &g, U32 code, U32 len)
+   {
+      double term[D * D];
+      const double perVector = this->terms(g, code, term);
       // Adding one at a time costs an addition's latency a copy; a
       // repeated sum costs about a dozen of them a sum, whatever the count.
       // With the covariance the eleven sums' additions overlap, so one at a
@@ -1883,31 +1901,22 @@ struct SpreadSums
 /// roundsAlike for n + 1 terms covers; where it decides, the stored floats
 /// are the node's own (the same test as the grid road's).
 template <int D, bool withCovar>
-struct QuickSums
+struct QuickSums : SpreadBase<D, withCovar>
 {
-   double c[D];
-   double squares = 0.0;
-   double covar[D * D] = {};
+   using SpreadBase<D, withCovar>::squares;
+   using SpreadBase<D, withCovar>::covar;
 
-   explicit QuickSums(const float *centre)
-   {
-      for (int k = 0; k < D; k++)
-         c[k] = double(centre[k]);
-   }
+   explicit QuickSums(const float *centre) : SpreadBase<D, withCovar>(centre) {}
    void add(const GridValues &g, U32 code, U32 len)
    {
-      double diff[D];
-      for (int k = 0; k < D; k++)
-         diff[k] = gridElem(g, code, k) - c[k];
-      double perVector = 0.0;
-      for (int k = 0; k < D; k++)
-         perVector += 1.0 * (diff[k] * diff[k]);
+      double term[D * D];
+      const double perVector = this->terms(g, code, term);
       const double copies = double(len);
       squares += copies * perVector;
       if (withCovar)
          for (int i = 0; i < D; i++)
             for (int j = 0; j <= i; j++)
-               covar[j * D + i] += copies * (1.0 * diff[i] * diff[j]);
+               covar[j * D + i] += copies * term[j * D + i];
    }
    // The node's meanSquare (when asked for) and its covariance into matrix
    // (when kept), or false when the bound cannot decide them.
