@@ -28,7 +28,7 @@ void writeWord(U8 *p, U32 w)      { p[0] = U8(w); p[1] = U8(w >> 8); }
 // max(sh/2,1); a single-row source pairs its row with itself, a single-column
 // source averages vertical pairs only.
 //
-// Where a row has whole pixel pairs to spare, the four sums of one output
+// Where a row has whole pixel pairs to spare, the channel sums of one output
 // pixel are made side by side in 16-bit lanes of one 64-bit word (each is at
 // most 1020), the same truncated means as channel by channel.
 const U64 csm_evenBytes = 0x00FF00FF00FF00FFull;
