@@ -126,7 +126,8 @@ TEST(PlainPath, EveryRoadGivesTheSameBits)
    {
       const char *what;
       int         dim, count, maxOut, levels;
-      bool        runs;   // equal samples side by side
+      bool        runs;        // equal samples side by side
+      int         heavyAt = -1;   // an input of weight 2 there (inside a run)
    } shapes[] = {
       {"few vectors, lattice ties", 3, 20000, 256, 3, true},
       {"two levels, four components", 4, 9000, 64, 2, true},
@@ -134,6 +135,9 @@ TEST(PlainPath, EveryRoadGivesTheSameBits)
       {"many vectors, three components", 3, 20000, 256, 256, false},
       {"one vector repeated", 3, 3000, 16, 1, true},
       {"thousands of vectors", 3, 100000, 256, 20, false},
+      {"two components, runs", 2, 5001, 32, 4, true},
+      {"one component, runs", 1, 3003, 16, 9, true},
+      {"runs, one input of weight 2", 4, 9000, 64, 2, true, 6001},
    };
    std::mt19937 rng(777);
    for (const Shape &s : shapes)
@@ -148,6 +152,12 @@ TEST(PlainPath, EveryRoadGivesTheSameBits)
                repeat ? elems[size_t(i - 1) * s.dim + k]
                       : float(double(rng() % s.levels) * double(1.0f / 255.0f) *
                               (255.0 / (s.levels > 1 ? s.levels - 1 : 1)));
+      }
+      if (s.heavyAt >= 0)
+      {
+         for (int k = 0; k < s.dim; k++)
+            elems[size_t(s.heavyAt) * s.dim + k] = elems[size_t(s.heavyAt - 1) * s.dim + k];
+         weights[s.heavyAt] = 2.0f;
       }
       const Quantized plain = quantize(true, elems, weights, s.dim, s.maxOut);
       for (int road = 0; road < 4; road++)

@@ -1724,6 +1724,39 @@ struct ColourIndex
    }
 };
 
+// A vector's component bits in the low lanes of a register, the rest zero.
+template <int D>
+inline __m128i vectorLanes(const float *p)
+{
+   if (D == 4)
+      return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+   U32 bits[4] = {};
+   __builtin_memcpy(bits, p, sizeof(float) * D);
+   return _mm_set_epi32(int(bits[3]), int(bits[2]), int(bits[1]), int(bits[0]));
+}
+
+// Whether the four records from q each have D components, weight 1 and the
+// vector whose bits are in lanes.
+template <int D>
+inline bool copiesOfFour(const quantVector *q, __m128i lanes)
+{
+   static_assert(sizeof(quantVector) == 16, "record layout");
+   const float one = 1.0f;
+   U32 oneBits;
+   __builtin_memcpy(&oneBits, &one, sizeof(oneBits));
+   const U64 head = U64(U32(D)) | U64(oneBits) << 32;   // numDim, then weight
+   U64 h[4];
+   for (int k = 0; k < 4; k++)
+      __builtin_memcpy(&h[k], &q[k], sizeof(U64));
+   if (((h[0] ^ head) | (h[1] ^ head) | (h[2] ^ head) | (h[3] ^ head)) != 0)
+      return false;
+   const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(vectorLanes<D>(q[0].pElem), lanes),
+                                                    _mm_cmpeq_epi32(vectorLanes<D>(q[1].pElem), lanes)),
+                                      _mm_and_si128(_mm_cmpeq_epi32(vectorLanes<D>(q[2].pElem), lanes),
+                                                    _mm_cmpeq_epi32(vectorLanes<D>(q[3].pElem), lanes)));
+   return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
 // Numbers the distinct vectors of the inputs and counts their copies, coding
 // their components on the way; runs gets the inputs as runs of one vector
 // (room for n of them). False when an input's weight is not 1, a
@@ -1739,8 +1772,21 @@ bool countColours(const quantVector *in, int n, ValueCodes &codes, ColourIndex &
    int last = -1;
    U32 length = 0;   // copies of last so far in the present input run
    U32 previous[D] = {};
+   __m128i previousLanes = _mm_setzero_si128();
    for (int i = 0; i < n; i++)
    {
+      // Inside a run, four inputs at a time: each a unit-weight record of
+      // D components equal to the run's vector.
+      if (last >= 0)
+      {
+         while (i + 4 <= n && copiesOfFour<D>(in + i, previousLanes))
+         {
+            length += 4;
+            i += 4;
+         }
+         if (i == n)
+            break;
+      }
       if (in[i].weight != 1.0f)
          return false;
       U32 bits[D];
@@ -1751,6 +1797,7 @@ bool countColours(const quantVector *in, int n, ValueCodes &codes, ColourIndex &
       if (last < 0 || differ)
       {
          __builtin_memcpy(previous, bits, sizeof(bits));
+         previousLanes = vectorLanes<D>(in[i].pElem);
          if (last >= 0)
          {
             colours[last].count += length;
