@@ -750,23 +750,35 @@ float multiplyAndFindLargest(const float *matrix, const float *in, float *out, i
    return m;
 }
 
+// One product of the power iteration: fixed loops for three and four
+// components, inline.
+template <int D>
+inline float multiplyStep(const float *matrix, const float *in, float *out, int d)
+{
+   if constexpr (D != 0)
+      return multiplyFixed<D>(matrix, in, out);
+   else
+      return multiplyAndFindLargest(matrix, in, out, d);
+}
+
 // Dominant eigenvector by power iteration from (100, 99, 98, ...). When the
 // start vector lies in the matrix's null space the iteration restarts from
 // the unit vectors in turn; if every product is zero (no spread at all), the
 // normalised start vector is the answer.
-void calcPrincipleEigenVector(const float *matrix, float *out, int dimension, float *t1, float *t2)
+template <int D>
+void principalAxis(const float *matrix, float *out, int dimension, float *t1, float *t2)
 {
-   const int d = dimension;
+   const int d = D ? D : dimension;
    for (int i = 0; i < d; i++)
       t1[i] = 100.0f - float(i);
 
-   float m = multiplyAndFindLargest(matrix, t1, t2, d);
+   float m = multiplyStep<D>(matrix, t1, t2, d);
    for (int e = 0; m == 0.0f && e < d; e++)
    {
       float *unit = out;   // out serves as scratch for the unit vector
       for (int i = 0; i < d; i++)
          unit[i] = i == e ? 1.0f : 0.0f;
-      m = multiplyAndFindLargest(matrix, unit, t2, d);
+      m = multiplyStep<D>(matrix, unit, t2, d);
    }
 
    if (m != 0.0f)
@@ -781,7 +793,7 @@ void calcPrincipleEigenVector(const float *matrix, float *out, int dimension, fl
       {
          if (step > 0)
          {
-            m = multiplyAndFindLargest(matrix, t1, t2, d);
+            m = multiplyStep<D>(matrix, t1, t2, d);
             // A later product can only vanish by underflow; keep the last direction.
             if (m == 0.0f)
                break;
@@ -813,6 +825,16 @@ void calcPrincipleEigenVector(const float *matrix, float *out, int dimension, fl
    const float length = float(std::sqrt(sumSq));
    for (int i = 0; i < d; i++)
       out[i] = float(double(t1[i]) / double(length));
+}
+
+void calcPrincipleEigenVector(const float *matrix, float *out, int dimension, float *t1, float *t2)
+{
+   if (dimension == 4)
+      principalAxis<4>(matrix, out, dimension, t1, t2);
+   else if (dimension == 3)
+      principalAxis<3>(matrix, out, dimension, t1, t2);
+   else
+      principalAxis<0>(matrix, out, dimension, t1, t2);
 }
 
 // Orders the node along its principal axis; a two-vector node keeps its order.
@@ -1730,9 +1752,14 @@ inline __m128i vectorLanes(const float *p)
 {
    if (D == 4)
       return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-   U32 bits[4] = {};
-   __builtin_memcpy(bits, p, sizeof(float) * D);
-   return _mm_set_epi32(int(bits[3]), int(bits[2]), int(bits[1]), int(bits[0]));
+   U32 last = 0;
+   if (D == 1 || D == 3)
+      __builtin_memcpy(&last, p + (D - 1), sizeof(last));
+   const __m128i odd = _mm_cvtsi32_si128(int(last));
+   if (D == 1)
+      return odd;
+   const __m128i pair = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p));
+   return D == 2 ? pair : _mm_unpacklo_epi64(pair, odd);
 }
 
 // Whether the four records from q each have D components, weight 1 and the
@@ -1845,6 +1872,7 @@ float runCentre(const RunSet &rs, const ColourRun *r, int numRuns, float *centre
    {
       const U32 code = rs.colours[r[q].colour].code;
       const S64 len = r[q].count;
+#pragma GCC unroll 4
       for (int k = 0; k < D; k++)
          steps[k] += rs.g->steps[(code >> (8 * k)) & 0xFF] * len;
       n += len;
@@ -1874,16 +1902,21 @@ struct SpreadBase
    }
    // One vector's terms: its squared distance, and (with the covariance)
    // its products of differences at [j * D + i], j <= i.
+   // The loops are unrolled so the differences stay in registers.
    double terms(const GridValues &g, U32 code, double *term) const
    {
       double diff[D];
+#pragma GCC unroll 4
       for (int k = 0; k < D; k++)
          diff[k] = gridElem(g, code, k) - c[k];
       double perVector = 0.0;
+#pragma GCC unroll 4
       for (int k = 0; k < D; k++)
          perVector += 1.0 * (diff[k] * diff[k]);
       if (withCovar)
+#pragma GCC unroll 4
          for (int i = 0; i < D; i++)
+#pragma GCC unroll 4
             for (int j = 0; j <= i; j++)
                term[j * D + i] = 1.0 * diff[i] * diff[j];
       return perVector;
@@ -1961,7 +1994,9 @@ struct QuickSums : SpreadBase<D, withCovar>
       const double copies = double(len);
       squares += copies * perVector;
       if (withCovar)
+#pragma GCC unroll 4
          for (int i = 0; i < D; i++)
+#pragma GCC unroll 4
             for (int j = 0; j <= i; j++)
                covar[j * D + i] += copies * term[j * D + i];
    }
