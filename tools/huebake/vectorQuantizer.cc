@@ -1404,24 +1404,6 @@ void makeGridNode(const GridValues &g, _quantTableEntry &entry, GridSpread &spre
 }
 
 
-// Moves the entries of [from, to) for which keep holds to the front of that
-// range; returns where the rest begins. Every step swaps, so no branch
-// depends on the data.
-template <class Keep>
-int partitionRange(_sortVector *v, int from, int to, Keep keep)
-{
-   int j = from;
-   for (int i = from; i < to; i++)
-   {
-      const _sortVector x = v[i];
-      const bool k = keep(x);
-      v[i] = v[j];
-      v[j] = x;
-      j += k ? 1 : 0;
-   }
-   return j;
-}
-
 // Moves the count entries that come first in (key, input position) order to
 // the front of the range, in no particular order: a radix selection on that
 // order's 64-bit rank. The first round takes the 16 highest bits, counted by
@@ -1437,28 +1419,32 @@ void selectFirst(_sortVector *v, int n, int count, const quantVector *base, cons
    // Splits [0, n) at the pivot bucket of the digit at shift: returns the
    // entries below it, moves the pivot's to follow them, and gives their
    // rank bits.
+   // Entries move as whole 16-byte values: a slot written field by field
+   // and read back whole at once (the next step's v[lt]) would stall.
    auto partition = [&](int shift, U32 digitMask, int pivot, int &inPivot, U64 &all, U64 &any) {
+      __m128i *w = reinterpret_cast<__m128i *>(v);
+      static_assert(sizeof(_sortVector) == sizeof(__m128i), "entry layout");
       int lt = 0;
       for (int i = 0; i < n; i++)
       {
-         const _sortVector x = v[i];
-         const bool keep = int((rankOf(x) >> shift) & digitMask) < pivot;
-         v[i] = v[lt];
-         v[lt] = x;
+         const __m128i x = _mm_loadu_si128(w + i);
+         const bool keep = int((rankOf(v[i]) >> shift) & digitMask) < pivot;
+         _mm_storeu_si128(w + i, _mm_loadu_si128(w + lt));
+         _mm_storeu_si128(w + lt, x);
          lt += keep ? 1 : 0;
       }
       U64 both = ~U64(0), either = 0;
       int gt = lt;
       for (int i = lt; i < n; i++)
       {
-         const _sortVector x = v[i];
-         const U64 r = rankOf(x);
+         const __m128i x = _mm_loadu_si128(w + i);
+         const U64 r = rankOf(v[i]);
          const bool keep = int((r >> shift) & digitMask) == pivot;
          const U64 mask = keep ? ~U64(0) : 0;
          both &= r | ~mask;
          either |= r & mask;
-         v[i] = v[gt];
-         v[gt] = x;
+         _mm_storeu_si128(w + i, _mm_loadu_si128(w + gt));
+         _mm_storeu_si128(w + gt, x);
          gt += keep ? 1 : 0;
       }
       inPivot = gt - lt;
@@ -1529,19 +1515,38 @@ void gridKeys(const GridValues &g, _sortVector *v, int n, const float *axis, int
    for (int k = 0; k < D; k++)
       a[k] = double(axis[k]);
    int lo = 0xFFFF, hi = 0;
-   for (int i = 0; i < n; i++)
+   auto account = [&](_sortVector &e, float key) {
+      const int bucket = int(finiteOrderOf(key) >> 16);
+      histogram[bucket]++;
+      lo = bucket < lo ? bucket : lo;
+      hi = bucket > hi ? bucket : hi;
+      e.sortKey = key;
+   };
+   // Two entries at a time, one in each lane: the same operations in the
+   // same order as one at a time, so the same keys.
+   __m128d ak[D];
+   for (int k = 0; k < D; k++)
+      ak[k] = _mm_set1_pd(a[k]);
+   int i = 0;
+   for (; i + 2 <= n; i += 2)
+   {
+      const U32 c0 = v[i].code, c1 = v[i + 1].code;
+      __m128d sum = _mm_setzero_pd();
+#pragma GCC unroll 4
+      for (int k = 0; k < D; k++)
+         sum = _mm_add_pd(sum, _mm_mul_pd(ak[k], _mm_set_pd(gridElem(g, c1, k), gridElem(g, c0, k))));
+      const __m128 keys = _mm_cvtpd_ps(sum);
+      account(v[i], _mm_cvtss_f32(keys));
+      account(v[i + 1], _mm_cvtss_f32(_mm_shuffle_ps(keys, keys, 1)));
+   }
+   for (; i < n; i++)
    {
       const U32 code = v[i].code;
       double sum = 0.0;
 #pragma GCC unroll 4
       for (int k = 0; k < D; k++)
          sum += a[k] * gridElem(g, code, k);
-      const float key = float(sum);
-      const int bucket = int(finiteOrderOf(key) >> 16);
-      histogram[bucket]++;
-      lo = bucket < lo ? bucket : lo;
-      hi = bucket > hi ? bucket : hi;
-      v[i].sortKey = key;
+      account(v[i], float(sum));
    }
    lowest = lo;
    highest = hi;
