@@ -5,7 +5,7 @@
 // few entries that can be nearest in its cell of the colour grid and decides
 // exactly as the plain one does (guarded by plainPathTest's whole-tool test
 // in tests/tools, which converts the generated textures both ways and
-// compares the bytes, and by the PNG suite run the same way).
+// compares the bytes).
 //-----------------------------------------------------------------------------
 #include <emmintrin.h>
 #include "platform/platform.h"
