@@ -8,8 +8,10 @@
 // scripts are named relative to the current directory, where compiled files
 // and the files scripts write go. Scheduled events fall due between files and lines, in
 // time order, as if the clock jumped to each. When no file asked to quit and
-// standard input is a terminal or a pipe, every line read is run as a typed
-// console command. Console output goes to standard output.
+// standard input is a pipe, every line read is run as a typed console
+// command; on a terminal the same happens through the interactive console
+// (line editing, a history, statements typed over several lines). Console
+// output goes to standard output.
 //
 // Exit status: the value given to quit (0 when none), 1 when a file could not
 // be run or lies outside the current directory.
@@ -30,6 +32,8 @@
 #include "core/stringTable.h"
 #include "core/tVector.h"
 #include "math/mMathInit.h"
+#include "efscript/lineEditor.h"
+#include "efscript/typedStatement.h"
 
 namespace
 {
@@ -149,6 +153,34 @@ namespace
       }
    }
 
+   // The interactive console on a terminal: edited lines with a history, and
+   // a statement left open (a function's body, say) read on over the next
+   // lines, under the continuation prompt, before it is run.
+   void runConsole(S32 *status)
+   {
+      std::string statement, line;
+      while (readEditedLine(statement.empty() ? "efscript> " : "      ...> ", line))
+      {
+         if (!statement.empty())
+            statement += '\n';
+         statement += line;
+         if (statementIsOpen(statement.c_str()))
+            continue;
+         if (statement.find_first_not_of(" \t") != std::string::npos)
+            Con::evaluate(statement.c_str(), false, nullptr);
+         statement.clear();
+         runDueEvents();
+         if (quitRequested(status))
+            return;
+      }
+      // The end of input (Ctrl-D) ends the prompt's line.
+      fputc('\n', stdout);
+      if (!statement.empty())
+         Con::evaluate(statement.c_str(), false, nullptr);
+      runDueEvents();
+      quitRequested(status);
+   }
+
    bool inputIsInteractive()
    {
       struct stat st;
@@ -211,7 +243,9 @@ int EfScriptGame::main(int argc, const char **argv)
       runDueEvents();
       quit = quitRequested(&status);
    }
-   if (!quit && status == 0 && inputIsInteractive())
+   if (!quit && status == 0 && isatty(STDIN_FILENO))
+      runConsole(&status);
+   else if (!quit && status == 0 && inputIsInteractive())
       runTypedLines(&status);
 
    Sim::stopManager();

@@ -29,7 +29,8 @@ void GameDeactivate(bool) {}            // display lost
 namespace
 {
 
-const char *gProgramVersion = "0.1r";
+// The version comes from the build (the project's one version number).
+const char *gProgramVersion = EMBERFALL_VERSION "r";
 const char *csm_buildDate   = __DATE__;
 const char *csm_buildTime   = __TIME__;
 
