@@ -295,7 +295,7 @@ TEST_F(NetTest, SendingDuringPlaybackAndJournalPlay)
    udp->deleteObject();
 
    NetAddress ipx = {};
-   EXPECT_EQ(Net::sendto(&ipx, bytes, 3), Net::UnknownError);
+   EXPECT_EQ(Net::sendto(&ipx, bytes, 3), Net::WrongProtocolType);
    Game = saved;
    close(raw);
    Net::shutdown();
