@@ -44,6 +44,14 @@ class TestGhost : public NetObject
 IMPLEMENT_CO_NETOBJECT_V1(TestGhost);
 bool TestGhost::splitUpdates = false;
 
+/// Moves past a packet's protocol header, whatever its ack mask length.
+static void skipHeader(BitStream &s)
+{
+   s.setCurPos(22);
+   S32 ackBytes = s.readInt(3);
+   s.setCurPos(U32(25 + 8 * ackBytes));
+}
+
 class GhostTest : public NetTest
 {
  protected:
@@ -58,7 +66,10 @@ class GhostTest : public NetTest
       scope = new NetObject;
       ASSERT_TRUE(scope->registerObject());
       server->setScopeObject(scope);
+      // The ghost-always phase (empty here) ends with the client's ready.
       server->activateGhosting();
+      exchange(server, client, 0);
+      ASSERT_TRUE(server->isGhosting());
    }
    TestGhost *spawn(U32 a = 0, U32 b = 0)
    {
@@ -151,7 +162,8 @@ TEST_F(GhostTest, LeavingScopeBeforeCreationSendsNothing)
    // Header, rate flags, event terminators, ghosting flag, width 0, end.
    ASSERT_EQ(server->outbox.size(), 1u);
    BitStream s(server->outbox[0].data(), S32(server->outbox[0].size()));
-   s.setCurPos(25 + 2 + 2);
+   skipHeader(s);
+   s.setCurPos(U32(s.getCurPos() + 2 + 2));
    EXPECT_TRUE(s.readFlag());
    EXPECT_EQ(s.readInt(3), 0);
    EXPECT_FALSE(s.readFlag());
@@ -164,7 +176,7 @@ TEST_F(GhostTest, IndexWidthFollowsTheLargestPendingIndex)
       std::vector<U8> pkt = server->outbox.back();
       flush(server, client);
       BitStream s(pkt.data(), S32(pkt.size()));
-      s.setCurPos(25);
+      skipHeader(s);
       if (s.readFlag()) s.readInt(20);
       if (s.readFlag()) s.readInt(20);
       EXPECT_FALSE(s.readFlag());
