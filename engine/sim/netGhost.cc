@@ -549,7 +549,9 @@ void NetConnection::handleGhostMessage(S32 message, U32 sequence, U32 ghostCount
          break;
       }
       case GhostAlwaysBegin:
-         Con::executef(2, "ghostAlwaysStarted", Con::getIntArg(S32(ghostCount)));
+         // A program that does not watch the phase defines no function for it.
+         if (Con::isFunction("ghostAlwaysStarted"))
+            Con::executef(2, "ghostAlwaysStarted", Con::getIntArg(S32(ghostCount)));
          break;
       default:
          break;   // codes 4-7 mean nothing
@@ -700,7 +702,8 @@ class GhostAlwaysObjectEvent : public NetEvent
    }
    void process(NetConnection *conn) override
    {
-      Con::executef(1, "ghostAlwaysObjectReceived");
+      if (Con::isFunction("ghostAlwaysObjectReceived"))
+         Con::executef(1, "ghostAlwaysObjectReceived");
       NetObject *obj = object;
       object = nullptr;
       if (obj)
