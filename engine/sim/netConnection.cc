@@ -379,8 +379,11 @@ void NetConnection::packetDropped(PacketNotify *note)
    ghostPacketDropped(note);
 }
 
-void NetConnection::connectionError(const char *)
+void NetConnection::connectionError(const char *errorString)
 {
+   // A peer that sends what cannot be read is not talked to any further.
+   if (mInterface)
+      disconnect(errorString);
 }
 
 void NetConnection::setLastError(const char *fmt, ...)

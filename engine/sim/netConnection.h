@@ -210,7 +210,7 @@ class NetConnection : public ConnectionProtocol, public SimGroup
    virtual void writePacket(BitStream *stream, PacketNotify *note); // events, then ghosts
    virtual void packetReceived(PacketNotify *note);           // events, then ghosts
    virtual void packetDropped(PacketNotify *note);            // events, then ghosts
-   virtual void connectionError(const char *errorString);     // base: nothing
+   virtual void connectionError(const char *errorString);     // base: a connection made through an interface disconnects with it
    virtual void doneScopingScene() {}
    virtual void handleGhostMessage(S32 message, U32 sequence, U32 ghostCount);
    virtual void handleRecordedBlock(U32 type, U32 size, void *data); // type 0: a datagram

@@ -16,8 +16,9 @@
 //   client:  onConnected(%conn), onConnectFailed(%reason),
 //            onDisconnected(%conn, %reason)
 //   both:    onNetMessage(%conn, %text)
-//   ghosts:  onGhostAdded(%ghost), onGhostUpdated(%ghost), onGhostRemoved(%ghost),
-//            ghostAlwaysStarted(%count), ghostAlwaysObjectReceived()
+//   ghosts:  onGhostAdded(%ghost, %value), onGhostUpdated(%ghost, %value),
+//            onGhostRemoved(%ghost, %value), ghostAlwaysStarted(%count),
+//            ghostAlwaysObjectReceived()
 // and these functions: sendMessage(%conn, %text [, ordered|guaranteed|
 // unguaranteed]), getConnectionCount(), getServerConnection(), the
 // ScriptGhost class (setValue, getValue, setScopeAlways) and the connection

@@ -14,7 +14,7 @@ bool ScriptGhost::smCallScripts = true;
 static void callGhostScript(const char *function, ScriptGhost *ghost)
 {
    if (ScriptGhost::smCallScripts && Con::isFunction(function))
-      Con::executef(2, function, Con::getIntArg(S32(ghost->getId())));
+      Con::executef(3, function, Con::getIntArg(S32(ghost->getId())), ghost->getValue());
 }
 
 ScriptGhost::ScriptGhost()

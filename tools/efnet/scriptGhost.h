@@ -2,8 +2,10 @@
 // ScriptGhost: a networked object scripts make on a server and see on each
 // client. It carries one line of text (at most 255 characters); setting it
 // sends it to every ghost. On the client its ghost calls the script
-// functions onGhostAdded(%ghost), onGhostUpdated(%ghost) and
-// onGhostRemoved(%ghost), when they exist.
+// functions onGhostAdded(%ghost, %value), onGhostUpdated(%ghost, %value) and
+// onGhostRemoved(%ghost, %value), when they exist. Scripts cannot reach an
+// ordinary ghost through its id (client ghosts are hidden from them), so the
+// value comes with each call.
 //-----------------------------------------------------------------------------
 #ifndef _EF_EFNET_SCRIPTGHOST_H_
 #define _EF_EFNET_SCRIPTGHOST_H_
