@@ -365,6 +365,9 @@ int EfNetGame::main(int argc, const char **argv)
 
    ScriptGhost::smCallScripts = false;
    sgInterface = nullptr;
+   // The server's scope object is registered, so it goes through the sim.
+   if (iface && iface->scopeObject)
+      iface->scopeObject->deleteObject();
    delete iface;
    Sim::stopManager();
    NetStringTable::destroy();
