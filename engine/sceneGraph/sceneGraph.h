@@ -39,9 +39,9 @@ class SceneGraph
       U32          numZones;         ///< how many it holds
    };
 
-   static const U32 csmMaxZonesPerObject = 128;    ///< zones one object can be listed in
-   static const U32 csmRefPoolBlockSize  = 4096;   ///< zone references per pool block
-   static const U32 csmNoZone            = 0xFFFFFFFF;
+   static constexpr U32 csmMaxZonesPerObject = 128;    ///< zones one object can be listed in
+   static constexpr U32 csmRefPoolBlockSize  = 4096;   ///< zone references per pool block
+   static constexpr U32 csmNoZone            = 0xFFFFFFFF;
 
    bool                      mIsClient;          ///< the ghosts' graph rather than the server's
    U32                       mCurrZoneEnd;       ///< next zone number to hand out

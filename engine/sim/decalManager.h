@@ -28,8 +28,8 @@ class DecalManager : public SceneObject
    typedef SceneObject Parent;
 
  public:
-   static const U32 csmDecalType         = 0x200;   ///< type bit of the decal manager
-   static const U32 csmFreePoolBlockSize = 256;     ///< instances per pool block
+   static constexpr U32 csmDecalType         = 0x200;   ///< type bit of the decal manager
+   static constexpr U32 csmFreePoolBlockSize = 256;     ///< instances per pool block
    static bool      smDecalsOn;                     ///< "$pref::decalsOn"; true
    static U32       smMaxNumDecals;                 ///< "$pref::Decal::maxNumDecals"; 256
    static U32       smDecalTimeout;                 ///< "$pref::Decal::decalTimeout"; 5000
