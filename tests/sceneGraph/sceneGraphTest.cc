@@ -380,6 +380,13 @@ TEST_F(SceneGraphTest, BothSidesAndTheSpecialObjects)
    ASSERT_EQ(g.mWaterList.size(), 2u);
    EXPECT_EQ(g.mWaterList[0], &water1);
    EXPECT_EQ(g.mWaterList[1], &water3);
+   // Taking off what is not listed, or unregistering what holds no zones,
+   // changes nothing.
+   g.removeFromWaterList(&water2);
+   EXPECT_EQ(g.mWaterList.size(), 2u);
+   g.unregisterZones(&terrain);
+   EXPECT_EQ(g.getNumActiveZones(), 1u);
+   EXPECT_EQ(zonesOf(g, &terrain), std::vector<U32>{ 0 });
    terrain.removeFromScene();
    decals.removeFromScene();
    EXPECT_EQ(g.mCurrTerrain, nullptr);
