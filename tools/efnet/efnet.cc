@@ -365,6 +365,8 @@ int EfNetGame::main(int argc, const char **argv)
 
    ScriptGhost::smCallScripts = false;
    sgInterface = nullptr;
+   if (iface && iface->scopeObject)
+      iface->scopeObject->deleteObject();   // in no group, so not removed with the others
    delete iface;
    Sim::stopManager();
    NetStringTable::destroy();
