@@ -348,7 +348,10 @@ class NetConnection : public ConnectionProtocol, public SimGroup
    NetObject *resolveGhostParent(S32 index);                  // sending side: the object of a slot
    void setGhostAlwaysObject(NetObject *obj, U32 index);
    void setScopeObject(NetObject *obj) { mScopeObject = obj; }
-   /// Sending side: scoping on and updates flowing (the peer is ready).
+   /// Sending side: starts a ghosting phase. The peer is sent
+   /// GhostAlwaysBegin, every ghost-always object whole in its own event,
+   /// then GhostAlwaysComplete; ordinary ghosting starts when it answers
+   /// ReadyForGhosts for this phase. A phase already running is reset first.
    void activateGhosting();
    /// Sending side: ends the phase; the peer is told and drops every ghost.
    void resetGhosting();

@@ -73,7 +73,8 @@ class NetInterface
    static U32  writeMessage(const Message &message, U8 *out, U32 capacity);
 
    explicit NetInterface(Net::Socket *socket);   // the socket is not owned
-   virtual ~NetInterface();                      // its connections are removed
+   /// Its connections are removed; destroy it while the sim manager runs.
+   virtual ~NetInterface();
 
    Net::Socket *getSocket() const { return mSocket; }
 
