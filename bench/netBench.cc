@@ -163,6 +163,7 @@ void BM_SixtyFourClientsConnect(benchmark::State &state)
       serverSock.open();
       NetInterface server(&serverSock);
       server.setAllowsConnections(true);
+      server.setMaxConnectionsPerHost(clients);
       std::vector<std::unique_ptr<Net::Socket>> sockets;
       std::vector<std::unique_ptr<NetInterface>> ifaces;
       std::vector<NetInterface *> all = {&server};

@@ -360,6 +360,8 @@ int EfNetGame::main(int argc, const char **argv)
       if (serverMode)
       {
          iface->setAllowsConnections(true);
+         // Every client comes from 127.0.0.1 here, so one host may use them all.
+         iface->setMaxConnectionsPerHost(NetInterface::DefaultMaxConnections);
          iface->scopeObject = new NetObject;
          iface->scopeObject->registerObject();
       }
