@@ -5,8 +5,9 @@
 //    efnet connect <address> [--seconds N] [file.cs ...]
 //
 // `server` listens on 127.0.0.1:<port> (0 picks a free port) and accepts
-// clients; `connect` connects to <address> ("IP:a.b.c.d:port", "a.b.c.d:port"
-// or a port on 127.0.0.1). Each file is run with exec first, as efscript
+// clients; `connect` connects to <address> ("IP:127.a.b.c:port",
+// "127.a.b.c:port" or a port on 127.0.0.1; the socket is bound to loopback,
+// so nothing off this machine is reached). Each file is run with exec first, as efscript
 // runs it; then the host runs the network and the scheduled calls on the
 // real clock until a script calls quit, the client's connection ends, or the
 // time limit passes. Lines typed on standard input (a terminal or a pipe)
@@ -294,6 +295,11 @@ int EfNetGame::main(int argc, const char **argv)
    if (serverMode ? !parsePort(argv[2], &port) : !parseAddress(argv[2], &serverAddress))
    {
       fprintf(stderr, "efnet: %s is not %s\n", argv[2], serverMode ? "a port" : "an address");
+      return 1;
+   }
+   if (!serverMode && serverAddress.netNum[0] != 127)
+   {
+      fprintf(stderr, "efnet: %s is not on this machine; efnet talks over 127.0.0.1 only\n", argv[2]);
       return 1;
    }
    U32 limit = 0;
