@@ -5,9 +5,10 @@
 // (a registered object that owns what is created for it, such as received
 // ghosts). It keeps a record per sent data packet so the fate the protocol
 // reports reaches the event and ghost layers, negotiates packet rate and size
-// with its peer, measures round trip and loss, sends through the datagram
-// socket or straight to a paired in-process connection, and records and
-// plays back demos.
+// with its peer, measures round trip and loss, sends through a datagram
+// socket (its NetInterface's, or the default one) or straight to a paired
+// in-process connection, can hold outgoing packets for a simulated delay,
+// and records and plays back demos.
 //
 // Payload of a data packet, after the protocol header: the rate section
 // (current-rate flag [10-bit delay, 10-bit size], max-rate flag [10, 10]),
