@@ -5,9 +5,10 @@
 // (a registered object that owns what is created for it, such as received
 // ghosts). It keeps a record per sent data packet so the fate the protocol
 // reports reaches the event and ghost layers, negotiates packet rate and size
-// with its peer, measures round trip and loss, sends through the datagram
-// socket or straight to a paired in-process connection, and records and
-// plays back demos.
+// with its peer, measures round trip and loss, sends through a datagram
+// socket (its NetInterface's, or the default one) or straight to a paired
+// in-process connection, can hold outgoing packets for a simulated delay,
+// and records and plays back demos.
 //
 // Payload of a data packet, after the protocol header: the rate section
 // (current-rate flag [10-bit delay, 10-bit size], max-rate flag [10, 10]),
@@ -348,7 +349,10 @@ class NetConnection : public ConnectionProtocol, public SimGroup
    NetObject *resolveGhostParent(S32 index);                  // sending side: the object of a slot
    void setGhostAlwaysObject(NetObject *obj, U32 index);
    void setScopeObject(NetObject *obj) { mScopeObject = obj; }
-   /// Sending side: scoping on and updates flowing (the peer is ready).
+   /// Sending side: starts a ghosting phase. The peer is sent
+   /// GhostAlwaysBegin, every ghost-always object whole in its own event,
+   /// then GhostAlwaysComplete; ordinary ghosting starts when it answers
+   /// ReadyForGhosts for this phase. A phase already running is reset first.
    void activateGhosting();
    /// Sending side: ends the phase; the peer is told and drops every ghost.
    void resetGhosting();

@@ -720,6 +720,10 @@ void NetConnection::activateGhosting()
 {
    if (!mGhostFrom)
       return;
+   // Starting again while a phase runs ends that phase first, so the peer
+   // never holds ghosts of two phases.
+   if (mScoping)
+      resetGhosting();
    // A new phase: anything the peer answers for an earlier one is stale.
    mGhostingSequence++;
    mGhosting = false;

@@ -159,6 +159,7 @@ U32 NetInterface::writeMessage(const Message &msg, U8 *out, U32 capacity)
 
 NetInterface::NetInterface(Net::Socket *socket)
    : mSocket(socket), mAllowConnections(false), mMaxConnections(DefaultMaxConnections),
+     mMaxPerHost(DefaultMaxConnectionsPerHost),
      mRetryTime(DefaultRetryTime), mRetryCount(DefaultRetryCount), mTimeout(DefaultTimeout)
 {
 }
@@ -301,12 +302,19 @@ void NetInterface::handleRequest(const NetAddress *from, const Message &msg)
    }
    if (!mAllowConnections)
       return sendReject(from, msg.clientSequence, "Server is not accepting connections.");
-   U32 serverSide = 0;
+   U32 serverSide = 0, fromHost = 0;
    for (U32 i = 0; i < mConnections.size(); i++)
       if (mConnections[i]->mIsServerSide)
+      {
          serverSide++;
+         const NetAddress *a = mConnections[i]->getNetAddress();
+         if (a->type == from->type && dMemcmp(a->netNum, from->netNum, 4) == 0)
+            fromHost++;
+      }
    if (serverSide >= mMaxConnections)
       return sendReject(from, msg.clientSequence, "Server is full.");
+   if (fromHost >= mMaxPerHost)
+      return sendReject(from, msg.clientSequence, "Too many connections from this address.");
 
    NetConnection *conn = allocateConnection(true);
    conn->mInterface = this;

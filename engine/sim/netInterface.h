@@ -50,6 +50,7 @@ class NetInterface
       MinRequestSize = 64,      ///< bytes a connect request is padded to
       MaxReasonLength = 255,    ///< characters of a reason on the wire
       DefaultMaxConnections = 64,
+      DefaultMaxConnectionsPerHost = 8,   ///< from one IP address, whatever its ports
       DefaultRetryTime = 500,   ///< milliseconds between connect requests
       DefaultRetryCount = 8,    ///< requests sent before a connect gives up
       DefaultTimeout = 10000,   ///< milliseconds of silence that end a connection
@@ -73,7 +74,8 @@ class NetInterface
    static U32  writeMessage(const Message &message, U8 *out, U32 capacity);
 
    explicit NetInterface(Net::Socket *socket);   // the socket is not owned
-   virtual ~NetInterface();                      // its connections are removed
+   /// Its connections are removed; destroy it while the sim manager runs.
+   virtual ~NetInterface();
 
    Net::Socket *getSocket() const { return mSocket; }
 
@@ -82,6 +84,9 @@ class NetInterface
    bool getAllowsConnections() const     { return mAllowConnections; }
    void setMaxConnections(U32 count)     { mMaxConnections = count; }
    U32  getMaxConnections() const        { return mMaxConnections; }
+   /// Connections one IP address may hold through all its ports, so one
+   /// host cannot take every connection.
+   void setMaxConnectionsPerHost(U32 count) { mMaxPerHost = count; }
 
    //--- client side -------------------------------------------------------------------
    /// Starts connecting to `server`: a registered connection in the
@@ -137,6 +142,7 @@ class NetInterface
    Vector<NetConnection *> mConnections;
    bool mAllowConnections;
    U32  mMaxConnections;
+   U32  mMaxPerHost;
    U32  mRetryTime, mRetryCount, mTimeout;
 };
 

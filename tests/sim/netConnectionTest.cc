@@ -348,3 +348,31 @@ TEST_F(NetTest, SimulatedPingHoldsPacketsAndRoundTripsGrowByIt)
    EXPECT_NEAR(s2 - s0, 200.0f, 10.0f);
    EXPECT_NEAR(c2 - c0, 200.0f, 10.0f);
 }
+
+TEST_F(NetTest, SendPacketReturnsTheSocketsResult)
+{
+   Net::shutdown();
+   NetConnection *conn = new NetConnection(false, false, false);
+   ASSERT_TRUE(conn->registerObject());
+   NetAddress to;
+   ASSERT_TRUE(Net::stringToAddress("IP:127.0.0.1:9", &to));
+   conn->setNetAddress(&to);
+   U8 buf[8];
+   BitStream s(buf, sizeof(buf));
+   conn->buildSendPacketHeader(&s, ConnectionProtocol::DataPacket);
+   EXPECT_EQ(conn->sendPacket(&s), Net::NotASocket);   // the default socket is closed
+   NetAddress ipx = {};
+   ASSERT_TRUE(Net::init());
+   conn->setNetAddress(&ipx);
+   EXPECT_EQ(conn->sendPacket(&s), Net::WrongProtocolType);
+   conn->setNetAddress(&to);
+   EXPECT_EQ(conn->sendPacket(&s), Net::NoError);
+   // Held by the simulated delay: nothing fails yet, the send happens later.
+   Net::shutdown();
+   conn->setSimulatedNetParams(0, 50);
+   EXPECT_EQ(conn->sendPacket(&s), Net::NoError);
+   EXPECT_EQ(conn->getDelayedPacketCount(), 1u);
+   EXPECT_EQ(conn->sendDelayedPackets(Platform::getVirtualMilliseconds() + 50), 1u);
+   EXPECT_EQ(conn->getLastSendResult(), Net::NotASocket);
+   conn->deleteObject();
+}

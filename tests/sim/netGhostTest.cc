@@ -439,5 +439,16 @@ TEST_F(GhostTest, GhostAlwaysPhaseAndStoppingOverALossyLink)
    EXPECT_EQ(ghostOf(plain2)->a, 2u);
    EXPECT_TRUE(client->errors.empty());
    EXPECT_TRUE(server->ghostRegionsValid());
+
+   // Starting again while a phase runs stops it first: the peer ends up with
+   // one set of ghosts, not two.
+   sgPhaseLog.clear();
+   server->activateGhosting();
+   lossyRounds(80);
+   EXPECT_TRUE(server->isGhosting());
+   EXPECT_EQ(clientGhosts(), (std::vector<U32>{2, 11, 100, 101, 102}));
+   ASSERT_FALSE(sgPhaseLog.empty());
+   EXPECT_EQ(sgPhaseLog[0], "begin 3");
+   EXPECT_TRUE(client->errors.empty());
    TestGhost::log = nullptr;
 }

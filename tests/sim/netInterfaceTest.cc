@@ -5,6 +5,7 @@
 //-----------------------------------------------------------------------------
 #include "netTestEnv.h"
 #include "sim/netInterface.h"
+#include <memory>
 
 namespace
 {
@@ -171,6 +172,31 @@ TEST_F(NetInterfaceTest, RefusalsCarryTheirReason)
       EXPECT_STREQ(replies[0].reason, c.reason) << c.what;
       EXPECT_EQ(server->getConnectionCount(), 0u) << c.what;
    }
+
+   // One host, many ports: it may not take every connection.
+   server->setMaxConnections(64);
+   server->setMaxConnectionsPerHost(2);
+   std::vector<std::unique_ptr<Net::Socket>> socks;
+   std::vector<std::unique_ptr<RecordingInterface>> clients;
+   NetAddress at = serverAddress();
+   for (U32 i = 0; i < 3; i++)
+   {
+      socks.emplace_back(new Net::Socket);
+      ASSERT_TRUE(socks.back()->open());
+      clients.emplace_back(new RecordingInterface(socks.back().get()));
+      clients.back()->connect(&at);
+      for (U32 k = 0; k < 8; k++)
+      {
+         usleep(500);
+         run(5);
+         clients.back()->receivePackets();
+      }
+   }
+   EXPECT_EQ(server->getConnectionCount(), 2u);
+   EXPECT_EQ(clients[0]->log, (std::vector<std::string>{"accepted"}));
+   EXPECT_EQ(clients[2]->log, (std::vector<std::string>{"rejected Too many connections from this address."}));
+   clients.clear();
+   settle(10);
 
    // A client is told, and its attempt ends.
    server->setMaxConnections(0);

@@ -359,6 +359,7 @@ TEST(EfNet, CommandLineAndConnectFailures)
       {{"listen", "1"}, 1, "usage: efnet", ""},
       {{"server", "70000"}, 1, "efnet: 70000 is not a port", ""},
       {{"connect", "IP:1.2.3"}, 1, "efnet: IP:1.2.3 is not an address", ""},
+      {{"connect", "10.0.0.5:28000"}, 1, "efnet: 10.0.0.5:28000 is not on this machine", ""},
       {{"server", "0", "--seconds", "x"}, 1, "efnet: --seconds needs", ""},
       {{"server", "0", "missing.cs"}, 1, "efnet: missing.cs could not be run", ""},
       {{"server", "0", "--seconds", "1"}, 2, "efnet: time limit of 1 seconds reached", "efnet: listening on"},

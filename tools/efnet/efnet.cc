@@ -5,11 +5,14 @@
 //    efnet connect <address> [--seconds N] [file.cs ...]
 //
 // `server` listens on 127.0.0.1:<port> (0 picks a free port) and accepts
-// clients; `connect` connects to <address> ("IP:a.b.c.d:port", "a.b.c.d:port"
-// or a port on 127.0.0.1). Each file is run with exec first, as efscript
+// clients; `connect` connects to <address> ("IP:127.a.b.c:port",
+// "127.a.b.c:port" or a port on 127.0.0.1; the socket is bound to loopback,
+// so nothing off this machine is reached). Each file is run with exec first, as efscript
 // runs it; then the host runs the network and the scheduled calls on the
 // real clock until a script calls quit, the client's connection ends, or the
-// time limit passes. Console output goes to standard output.
+// time limit passes. Lines typed on standard input (a terminal or a pipe)
+// meanwhile are run as console commands. Console output goes to standard
+// output.
 //
 // Scripts see the network through these callbacks, when defined:
 //   server:  onClientConnected(%conn), onClientDisconnected(%conn, %reason)
@@ -32,6 +35,9 @@
 //-----------------------------------------------------------------------------
 #include <cstdio>
 #include <cstdlib>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
@@ -156,6 +162,54 @@ namespace
    }
 
    const char *idArg(NetConnection *conn) { return Con::getIntArg(S32(conn->getId())); }
+
+   /// Lines typed (or piped) while the host runs, each run as a console
+   /// command once whole; standard input is only read when it is ready.
+   class TypedLines
+   {
+    public:
+      TypedLines()
+      {
+         struct stat st;
+         mOpen = isatty(STDIN_FILENO) || (fstat(STDIN_FILENO, &st) == 0 && S_ISFIFO(st.st_mode));
+      }
+      void poll()
+      {
+         while (mOpen)
+         {
+            pollfd p = {STDIN_FILENO, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP)))
+               return;
+            char chunk[1024];
+            ssize_t n = read(STDIN_FILENO, chunk, sizeof(chunk));
+            if (n <= 0)
+            {
+               mOpen = false;   // the end of input; the host runs on
+               if (mLine.size())
+                  runLine();
+               return;
+            }
+            for (ssize_t i = 0; i < n; i++)
+            {
+               if (chunk[i] == '\n')
+                  runLine();
+               else if (chunk[i] != '\r')
+                  mLine.push_back(chunk[i]);
+            }
+         }
+      }
+
+    private:
+      void runLine()
+      {
+         mLine.push_back(0);
+         if (mLine[0])
+            Con::evaluate(mLine.address(), false, nullptr);
+         mLine.clear();
+      }
+      bool         mOpen;
+      Vector<char> mLine;
+   };
 }
 
 /// The host's interface: tells the scripts what happens to connections.
@@ -243,6 +297,11 @@ int EfNetGame::main(int argc, const char **argv)
       fprintf(stderr, "efnet: %s is not %s\n", argv[2], serverMode ? "a port" : "an address");
       return 1;
    }
+   if (!serverMode && serverAddress.netNum[0] != 127)
+   {
+      fprintf(stderr, "efnet: %s is not on this machine; efnet talks over 127.0.0.1 only\n", argv[2]);
+      return 1;
+   }
    U32 limit = 0;
    Vector<const char *> args;
    for (S32 i = 3; i < argc; i++)
@@ -307,6 +366,8 @@ int EfNetGame::main(int argc, const char **argv)
       if (serverMode)
       {
          iface->setAllowsConnections(true);
+         // Every client comes from 127.0.0.1 here, so one host may use them all.
+         iface->setMaxConnectionsPerHost(NetInterface::DefaultMaxConnections);
          iface->scopeObject = new NetObject;
          iface->scopeObject->registerObject();
       }
@@ -337,8 +398,10 @@ int EfNetGame::main(int argc, const char **argv)
       }
       // The virtual clock follows the real one from here on.
       U32 start = Platform::getRealMilliseconds() - Sim::getCurrentTime();
+      TypedLines typed;
       for (;;)
       {
+         typed.poll();
          U32 now = Platform::getRealMilliseconds() - start;
          winState.currentTime = now;
          Sim::advanceClock(now);
@@ -365,9 +428,8 @@ int EfNetGame::main(int argc, const char **argv)
 
    ScriptGhost::smCallScripts = false;
    sgInterface = nullptr;
-   // The server's scope object is registered, so it goes through the sim.
    if (iface && iface->scopeObject)
-      iface->scopeObject->deleteObject();
+      iface->scopeObject->deleteObject();   // in no group, so not removed with the others
    delete iface;
    Sim::stopManager();
    NetStringTable::destroy();
