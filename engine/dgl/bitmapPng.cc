@@ -84,6 +84,8 @@ struct DecodeState
 
 } // namespace
 
+GBitmap::PngSizeCheck GBitmap::smPngSizeCheck = nullptr;
+
 //-----------------------------------------------------------------------------
 // readPNG
 //-----------------------------------------------------------------------------
@@ -192,6 +194,12 @@ bool GBitmap::readPNG(Stream &io_rStream)
       return false;
    }
    if (rowBytes != png_size_t(pngWidth) * formatBytesPerPixel(format))
+   {
+      state.finish();
+      return false;
+   }
+
+   if (smPngSizeCheck && !smPngSizeCheck(pngWidth, pngHeight, format))
    {
       state.finish();
       return false;
