@@ -139,7 +139,7 @@ TEST(HuebakeFiles, ExistingOutputSurvivesFailedConversions)
       int            status;
       const char    *says;
    } cases[] = {
-      {"write cut short by a file-size limit", good, {{{RLIMIT_FSIZE, 8192}}, -1}, 255,
+      {"write cut short by a file-size limit", good, {{{RLIMIT_FSIZE, 8192}}, -1, -1, ""}, 255,
        "Error: couldn't write bitmap as a paletted texture\n"},
       {"damage found in the input", damaged, {}, 1, "Error reading PNG file"},
    };

@@ -108,6 +108,8 @@ struct Limits
 {
    std::vector<std::pair<int, rlim_t>> rlimits;
    int stdinFd = -1;
+   int stdoutFd = -1;      ///< -2 closes it; -1 the capture file
+   std::string cwd;        ///< where the child runs; empty: here
 };
 
 /// As run, in a child that sets the limits before it starts the tool.
@@ -130,6 +132,12 @@ inline RunResult runLimited(const std::string &exe, const std::vector<std::strin
       dup2(err, 2);
       if (limits.stdinFd >= 0)
          dup2(limits.stdinFd, 0);
+      if (limits.stdoutFd >= 0)
+         dup2(limits.stdoutFd, 1);
+      else if (limits.stdoutFd == -2)
+         ::close(1);
+      if (!limits.cwd.empty() && chdir(limits.cwd.c_str()) != 0)
+         _exit(126);
       for (const auto &l : limits.rlimits)
       {
          struct rlimit rl = {l.second, l.second};

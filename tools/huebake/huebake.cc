@@ -122,11 +122,6 @@ void catchSignals()
 #endif
         })
       signal(sig, removeTempAndRaise);
-#ifndef _WIN32
-   // Past a file-size limit the write fails and is reported, instead of the
-   // process being ended for it.
-   signal(SIGXFSZ, SIG_IGN);
-#endif
 }
 
 class OutputFile
