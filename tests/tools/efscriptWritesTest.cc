@@ -48,6 +48,9 @@ TEST(EfscriptWrites, FailedWritesAreReportedOncePerFile)
          "%o = new ScriptObject(Saved);\n"
          "for (%i = 0; %i < 10; %i++) %o.field[%i] = $long;\n"
          "echo(\"save \" @ %o.save(\"saved.cs\"));\n"
+         "new ActionMap(keys);\n"
+         "for (%i = 1; %i <= 10; %i++) keys.bindCmd(keyboard, \"f\" @ %i, $long, $long);\n"
+         "keys.save(\"map.cs\");\n"
          "echo(\"still running\");\n"
          "}\nrun();\n";
       return std::vector<uint8_t>(script.begin(), script.end());
@@ -57,7 +60,7 @@ TEST(EfscriptWrites, FailedWritesAreReportedOncePerFile)
    limits.cwd = dir.path;
    RunResult r = tools::runLimited(gEfscript, {"writers.cs"}, dir, limits);
    EXPECT_EQ(r.status, 0) << r.out << r.err;
-   for (const char *file : {"lines.txt", "vars.cs", "saved.cs"})
+   for (const char *file : {"lines.txt", "vars.cs", "saved.cs", "map.cs"})
       EXPECT_EQ(countOf(r.out, std::string("Unable to write to file '") + file + "'."), 1u) << file << "\n" << r.out;
    EXPECT_NE(r.out.find("save 0\n"), std::string::npos) << r.out;
    EXPECT_NE(r.out.find("still running\n"), std::string::npos) << r.out;
