@@ -14,9 +14,14 @@
 // output goes to standard output.
 //
 // Exit status: the value given to quit (0 when none), 1 when a file could not
-// be run or lies outside the current directory.
+// be run or lies outside the current directory, or when standard output
+// could not be written (a full device, a closed descriptor; said on
+// standard error).
 //-----------------------------------------------------------------------------
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,12 +42,15 @@
 
 namespace
 {
+   int sgOutputError = 0;   // why standard output first failed, 0 while it has not
+
    // Every console line, as the console window would show it.
    void printLine(ConsoleLogEntry::Level, const char *line)
    {
       fputs(line, stdout);
       fputc('\n', stdout);
-      fflush(stdout);
+      if (fflush(stdout) != 0 && !sgOutputError)
+         sgOutputError = errno ? errno : EIO;
    }
 
    bool quitRequested(S32 *status)
@@ -200,6 +208,13 @@ EfScriptGame GameObject;
 
 int EfScriptGame::main(int argc, const char **argv)
 {
+   // A standard descriptor the caller closed is held by /dev/null opened
+   // for reading only, so no file the scripts open takes its number, and
+   // output to it fails as output to a closed descriptor does.
+   for (int fd = 0; fd <= 2; fd++)
+      if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDONLY) != fd)
+         return 1;
+
    PlatformAssert::create();
    FrameAllocator::init(0x200000);
    _StringTable::create();
@@ -256,5 +271,14 @@ int EfScriptGame::main(int argc, const char **argv)
    _StringTable::destroy();
    FrameAllocator::destroy();
    PlatformAssert::destroy();
+   // Output that could not be written is a failure, as for any command.
+   if (fflush(stdout) != 0 && !sgOutputError)
+      sgOutputError = errno ? errno : EIO;
+   if (ferror(stdout))
+   {
+      fprintf(stderr, "efscript: error writing standard output: %s\n", strerror(sgOutputError ? sgOutputError : EIO));
+      if (status == 0)
+         status = 1;
+   }
    return status;
 }
