@@ -101,40 +101,119 @@ U32 Compiler::conversionOp(TypeReq src, TypeReq dst)
 }
 
 //-----------------------------------------------------------------------------
+// Table indexes
+//
+// Each table keeps its list in insertion order, which fixes the offsets and
+// the order of the compiled file, and finds entries through a chained hash
+// beside it. Every chain holds its entries in insertion order too, so the
+// first match on a chain is the first match the list would give.
+//-----------------------------------------------------------------------------
+
+static const U32 FirstBucketCount = 64;
+
+// A zeroed bucket array; it lives as long as the entries, until the
+// compilation ends and consoleAllocator is emptied.
+template <class Entry> static Entry **newBuckets(U32 count)
+{
+   Entry **buckets = (Entry **) consoleAlloc(count * U32(sizeof(Entry *)));
+   dMemset(buckets, 0, count * sizeof(Entry *));
+   return buckets;
+}
+
+// Appends entry to the end of its chain.
+template <class Entry> static void chainAppend(Entry **bucket, Entry *entry)
+{
+   entry->nextInBucket = NULL;
+   while (*bucket)
+      bucket = &(*bucket)->nextInBucket;
+   *bucket = entry;
+}
+
+// Rebuilds every chain of a list over twice the buckets, in list order.
+template <class Entry, class HashFn>
+static void regrow(Entry **&buckets, U32 &bucketCount, Entry *list, HashFn hash)
+{
+   bucketCount = bucketCount ? bucketCount * 2 : FirstBucketCount;
+   buckets = newBuckets<Entry>(bucketCount);
+   for (Entry *walk = list; walk; walk = walk->next)
+      chainAppend(&buckets[hash(walk) & (bucketCount - 1)], walk);
+}
+
+// FNV-1a over the text with A-Z folded, as dStricmp folds it.
+static inline U32 foldHash(const char *str)
+{
+   U32 h = 2166136261u;
+   for (const U8 *p = (const U8 *) str; *p; p++)
+      h = (h ^ ((*p >= 'A' && *p <= 'Z') ? *p + ('a' - 'A') : *p)) * 16777619u;
+   return h ^ (h >> 15);
+}
+
+static inline U32 hashFloat(F64 value)
+{
+   // 0 and -0 compare equal, so they must share a chain.
+   if (value == 0)
+      return 0;
+   U64 bits;
+   dMemcpy(&bits, &value, sizeof(bits));
+   bits ^= bits >> 29;
+   bits *= 0xBF58476D1CE4E5B9ull;
+   return U32(bits ^ (bits >> 32));
+}
+
+static inline U32 hashOffset(U32 offset)
+{
+   return offset * 2654435761u;
+}
+
+//-----------------------------------------------------------------------------
 // CompilerStringTable
 //-----------------------------------------------------------------------------
 
 void CompilerStringTable::reset()
 {
    totalLen = 0;
+   count = 0;
    list = tail = NULL;
+   buckets = NULL;
+   bucketCount = 0;
+}
+
+// Chains are keyed by the case-folded text, which covers both a case-blind
+// and an exact match. last receives the chain's final entry.
+CompilerStringTable::Entry *CompilerStringTable::find(const char *str, bool caseSens, bool tag, Entry **last)
+{
+   *last = NULL;
+   if (!buckets)
+      return NULL;
+   for (Entry *walk = buckets[foldHash(str) & (bucketCount - 1)]; walk; walk = walk->nextInBucket)
+   {
+      *last = walk;
+      if (walk->tag != tag)
+         continue;
+      if (caseSens ? !dStrcmp(walk->string, str) : !dStricmp(walk->string, str))
+         return walk;
+   }
+   return NULL;
+}
+
+void CompilerStringTable::growIndex()
+{
+   regrow(buckets, bucketCount, list, [](Entry *e) { return foldHash(e->string); });
 }
 
 U32 CompilerStringTable::lookup(const char *str, bool caseSens, bool &found)
 {
-   for (Entry *walk = list; walk; walk = walk->next)
-   {
-      if (walk->tag)
-         continue;
-      if (caseSens ? !dStrcmp(walk->string, str) : !dStricmp(walk->string, str))
-      {
-         found = true;
-         return walk->start;
-      }
-   }
-   found = false;
-   return 0;
+   Entry *last;
+   Entry *entry = find(str, caseSens, false, &last);
+   found = entry != NULL;
+   return entry ? entry->start : 0;
 }
 
 U32 CompilerStringTable::add(const char *str, bool caseSens, bool tag)
 {
-   for (Entry *walk = list; walk; walk = walk->next)
-   {
-      if (walk->tag != tag)
-         continue;
-      if (caseSens ? !dStrcmp(walk->string, str) : !dStricmp(walk->string, str))
-         return walk->start;
-   }
+   Entry *last;
+   if (Entry *existing = find(str, caseSens, tag, &last))
+      return existing->start;
 
    U32 len = U32(dStrlen(str)) + 1;
    Entry *entry = (Entry *) consoleAlloc(sizeof(Entry));
@@ -145,12 +224,21 @@ U32 CompilerStringTable::add(const char *str, bool caseSens, bool tag)
    entry->len = (tag && len < 7) ? 7 : len;
    entry->tag = tag;
    entry->next = NULL;
+   entry->nextInBucket = NULL;
    if (tail)
       tail->next = entry;
    else
       list = entry;
    tail = entry;
    totalLen += entry->len;
+   count++;
+
+   if (count > bucketCount)
+      growIndex();
+   else if (last)
+      last->nextInBucket = entry;
+   else
+      buckets[foldHash(str) & (bucketCount - 1)] = entry;
    return entry->start;
 }
 
@@ -186,24 +274,46 @@ void CompilerFloatTable::reset()
 {
    count = 0;
    list = tail = NULL;
+   buckets = NULL;
+   bucketCount = 0;
 }
 
+void CompilerFloatTable::growIndex()
+{
+   regrow(buckets, bucketCount, list, [](Entry *e) { return hashFloat(e->val); });
+}
+
+// A NaN equals nothing, itself included, so each one gets an entry of its own.
 U32 CompilerFloatTable::add(F64 value)
 {
-   U32 index = 0;
-   for (Entry *walk = list; walk; walk = walk->next, index++)
-      if (walk->val == value)
-         return index;
+   Entry *last = NULL;
+   if (buckets)
+      for (Entry *walk = buckets[hashFloat(value) & (bucketCount - 1)]; walk; walk = walk->nextInBucket)
+      {
+         if (walk->val == value)
+            return walk->index;
+         last = walk;
+      }
 
    Entry *entry = (Entry *) consoleAlloc(sizeof(Entry));
    entry->val = value;
+   entry->index = count;
    entry->next = NULL;
+   entry->nextInBucket = NULL;
    if (tail)
       tail->next = entry;
    else
       list = entry;
    tail = entry;
-   return count++;
+   count++;
+
+   if (count > bucketCount)
+      growIndex();
+   else if (last)
+      last->nextInBucket = entry;
+   else
+      buckets[hashFloat(value) & (bucketCount - 1)] = entry;
+   return entry->index;
 }
 
 F64 *CompilerFloatTable::build()
@@ -225,6 +335,13 @@ void CompilerIdentTable::reset()
 {
    list = tail = NULL;
    count = 0;
+   buckets = NULL;
+   bucketCount = 0;
+}
+
+void CompilerIdentTable::growIndex()
+{
+   regrow(buckets, bucketCount, list, [](Entry *e) { return hashOffset(e->offset); });
 }
 
 void CompilerIdentTable::add(StringTableEntry ste, U32 ip)
@@ -238,23 +355,34 @@ void CompilerIdentTable::add(StringTableEntry ste, U32 ip)
    use->next = NULL;
    use->nextIdent = NULL;
    use->lastUse = use;
+   use->nextInBucket = NULL;
 
-   for (Entry *walk = list; walk; walk = walk->next)
-   {
-      if (walk->offset == offset)
+   Entry *last = NULL;
+   if (buckets)
+      for (Entry *walk = buckets[hashOffset(offset) & (bucketCount - 1)]; walk; walk = walk->nextInBucket)
       {
-         walk->lastUse->nextIdent = use;
-         walk->lastUse = use;
-         walk->useCount++;
-         return;
+         if (walk->offset == offset)
+         {
+            walk->lastUse->nextIdent = use;
+            walk->lastUse = use;
+            walk->useCount++;
+            return;
+         }
+         last = walk;
       }
-   }
    if (tail)
       tail->next = use;
    else
       list = use;
    tail = use;
    count++;
+
+   if (count > bucketCount)
+      growIndex();
+   else if (last)
+      last->nextInBucket = use;
+   else
+      buckets[hashOffset(offset) & (bucketCount - 1)] = use;
 }
 
 //-----------------------------------------------------------------------------
