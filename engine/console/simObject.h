@@ -46,6 +46,8 @@ class SimObject : public ConsoleObject
       } type;
       void   *ptr;
       Notify *next;
+      Notify *prev;     ///< the list is doubly linked, so a record leaves it at once
+      Notify *mirror;   ///< the other half of a Clear/Delete pair, in the other object's list
    };
 
    enum
@@ -82,6 +84,8 @@ class SimObject : public ConsoleObject
    static Notify *allocNotify();                // a record from the pool
    static void    freeNotify(Notify *note);     // back to the pool
    Notify *removeNotify(void *ptr, Notify::Type type);   // unlink the first matching record
+   void    pushNotify(Notify *note);            // onto the front of mNotifyList
+   void    unlinkNotify(Notify *note);          // out of mNotifyList
 
  public:
    SimObject();

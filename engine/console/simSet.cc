@@ -12,6 +12,81 @@ IMPLEMENT_CONOBJECT(SimSet);
 // SimObjectList
 //-----------------------------------------------------------------------------
 
+void SimObjectList::indexFrom(U32 first)
+{
+   if (!mIndexed)
+   {
+      if (size() < IndexFrom)
+         return;
+      mIndexed = true;
+      first = 0;
+   }
+   for (U32 i = first; i < size(); i++)
+      mPositions.insert(uintptr_t((*this)[i]), i);
+}
+
+// The lists hold each object once (every add checks), so an object that
+// leaves the list leaves the index.
+void SimObjectList::unindex(SimObject *obj)
+{
+   if (mIndexed)
+      mPositions.remove(uintptr_t(obj));
+}
+
+S32 SimObjectList::find_next(SimObject *obj)
+{
+   if (!mIndexed)
+      return Parent::find_next(obj);
+   U32 *at = mPositions.find(uintptr_t(obj));
+   if (!at)
+      return -1;
+   if (*at < size() && (*this)[*at] == obj)
+      return S32(*at);
+   // Reordered through address(): found by a walk and put right.
+   S32 found = Parent::find_next(obj);
+   if (found == -1)
+      mPositions.remove(uintptr_t(obj));
+   else
+      *at = U32(found);
+   return found;
+}
+
+void SimObjectList::push_back(SimObject *obj)
+{
+   Parent::push_back(obj);
+   indexFrom(size() - 1);
+}
+
+void SimObjectList::insert(U32 index, SimObject *obj)
+{
+   Parent::insert(index, obj);
+   indexFrom(index);
+}
+
+void SimObjectList::erase(U32 index)
+{
+   SimObject *obj = (*this)[index];
+   Parent::erase(index);
+   indexFrom(index);
+   unindex(obj);
+}
+
+void SimObjectList::erase_fast(U32 index)
+{
+   SimObject *obj = (*this)[index];
+   Parent::erase_fast(index);
+   if (index < size())
+      indexFrom(index);
+   unindex(obj);
+}
+
+void SimObjectList::decrement()
+{
+   SimObject *obj = last();
+   Parent::decrement();
+   unindex(obj);
+}
+
 void SimObjectList::pushBack(SimObject *obj)
 {
    if (find_next(obj) == -1)
@@ -29,7 +104,7 @@ void SimObjectList::pushBackForce(SimObject *obj)
 void SimObjectList::pushFront(SimObject *obj)
 {
    if (find_next(obj) == -1)
-      push_front(obj);
+      insert(0, obj);
 }
 
 void SimObjectList::remove(SimObject *obj)
@@ -57,7 +132,10 @@ S32 SimObjectList::compareId(SimObject *const *a, SimObject *const *b)
 void SimObjectList::sortId()
 {
    if (size() > 1)
+   {
       sort(compareId);
+      indexFrom(0);
+   }
 }
 
 //-----------------------------------------------------------------------------
