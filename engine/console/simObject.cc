@@ -128,6 +128,11 @@ void SimObject::unregisterObject()
 {
    mFlags.set(Removed);
    onRemove();
+   finishUnregister();
+}
+
+void SimObject::finishUnregister()
+{
    clearAllNotifications();
    if (mGroup)
       mGroup->removeObject(this);

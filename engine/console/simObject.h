@@ -99,6 +99,7 @@ class SimObject : public ConsoleObject
    bool registerObject(U32 id);                 // the same with a fixed id
    bool registerObject(const char *name);       // the same under a name
    void unregisterObject();                     // out of the simulation, not destroyed
+   void finishUnregister();                     // the steps of unregisterObject after onRemove
    void deleteObject();                         // unregister, then destroy
 
    //--- virtual interface
