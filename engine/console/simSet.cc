@@ -75,9 +75,10 @@ void SimObjectList::erase_fast(U32 index)
 {
    SimObject *obj = (*this)[index];
    Parent::erase_fast(index);
-   if (index < size())
-      indexFrom(index);
    unindex(obj);
+   // Only the last member moved: into the hole.
+   if (mIndexed && index < size())
+      mPositions.insert(uintptr_t((*this)[index]), index);
 }
 
 void SimObjectList::decrement()
