@@ -6,7 +6,7 @@
 # lua5.4 when it is installed, a million scheduled events, and groups
 # nested 300,000 deep.
 #
-#    bench/scriptScaling.sh [build-dir]      (default: build)
+#    bench/scriptScaling.sh [build-dir]      (default: build; BENCH_RUNS=1 for single runs)
 set -euo pipefail
 
 build=${1:-build}
@@ -24,10 +24,11 @@ once() {
    echo $((end - start))
 }
 
-# The best of three runs, in seconds: the machine may be shared.
+# The best of three runs (BENCH_RUNS=1: one), in seconds: the machine may be shared.
 seconds() {
    local a b c
-   a=$(once "$@"); b=$(once "$@"); c=$(once "$@")
+   a=$(once "$@")
+   if [ "${BENCH_RUNS:-3}" = 1 ]; then b=$a; c=$a; else b=$(once "$@"); c=$(once "$@"); fi
    awk -v a="$a" -v b="$b" -v c="$c" 'BEGIN { m = a; if (b < m) m = b; if (c < m) m = c; printf "%.3f", m / 1e9 }'
 }
 
