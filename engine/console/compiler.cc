@@ -6,6 +6,9 @@
 #include "platform/platform.h"
 #include "console/console.h"
 #include "core/stringTable.h"
+#include "console/wordMap.h"
+
+#include <typeinfo>
 
 DataChunker consoleAllocator(16376);
 
@@ -471,6 +474,82 @@ U32 Compiler::compileBlock(StmtNode *block, CodeStream &codeStream, U32 ip, U32 
 // such trees before the passes could exhaust the machine stack.
 static bool deeperThan(StmtNode *list, U32 level, U32 limit);
 
+// The kind of a node for the walk below: which of the node classes it
+// first is, tried in a fixed order. Found once per dynamic type, through the
+// address of its type record, as a chain of dynamic casts for every node made
+// this walk a third of the time taken to compile a large script.
+enum TreeNodeKind
+{
+   KindIfStmtNode,
+   KindLoopStmtNode,
+   KindFunctionDeclStmtNode,
+   KindReturnStmtNode,
+   KindBinaryExprNode,
+   KindIntUnaryExprNode,
+   KindFloatUnaryExprNode,
+   KindTTagDerefNode,
+   KindConditionalExprNode,
+   KindVarNode,
+   KindAssignExprNode,
+   KindAssignOpExprNode,
+   KindFuncCallExprNode,
+   KindSlotAccessNode,
+   KindSlotAssignNode,
+   KindSlotAssignOpNode,
+   KindObjectDeclNode,
+   KindLeaf,
+};
+
+static U32 classifyNode(StmtNode *node)
+{
+   if (dynamic_cast<IfStmtNode *>(node))
+      return KindIfStmtNode;
+   if (dynamic_cast<LoopStmtNode *>(node))
+      return KindLoopStmtNode;
+   if (dynamic_cast<FunctionDeclStmtNode *>(node))
+      return KindFunctionDeclStmtNode;
+   if (dynamic_cast<ReturnStmtNode *>(node))
+      return KindReturnStmtNode;
+   if (dynamic_cast<BinaryExprNode *>(node))
+      return KindBinaryExprNode;
+   if (dynamic_cast<IntUnaryExprNode *>(node))
+      return KindIntUnaryExprNode;
+   if (dynamic_cast<FloatUnaryExprNode *>(node))
+      return KindFloatUnaryExprNode;
+   if (dynamic_cast<TTagDerefNode *>(node))
+      return KindTTagDerefNode;
+   if (dynamic_cast<ConditionalExprNode *>(node))
+      return KindConditionalExprNode;
+   if (dynamic_cast<VarNode *>(node))
+      return KindVarNode;
+   if (dynamic_cast<AssignExprNode *>(node))
+      return KindAssignExprNode;
+   if (dynamic_cast<AssignOpExprNode *>(node))
+      return KindAssignOpExprNode;
+   if (dynamic_cast<FuncCallExprNode *>(node))
+      return KindFuncCallExprNode;
+   if (dynamic_cast<SlotAccessNode *>(node))
+      return KindSlotAccessNode;
+   if (dynamic_cast<SlotAssignNode *>(node))
+      return KindSlotAssignNode;
+   if (dynamic_cast<SlotAssignOpNode *>(node))
+      return KindSlotAssignOpNode;
+   if (dynamic_cast<ObjectDeclNode *>(node))
+      return KindObjectDeclNode;
+   return KindLeaf;
+}
+
+static U32 kindOf(StmtNode *node)
+{
+   static WordMap<U32> kinds;
+   uintptr_t type = uintptr_t(&typeid(*node));
+   if (U32 *kind = kinds.find(type))
+      return *kind;
+   U32 kind = classifyNode(node);
+   kinds.insert(type, kind);
+   return kind;
+}
+
 static bool nodeDeeperThan(StmtNode *node, U32 level, U32 limit)
 {
    if (!node)
@@ -478,48 +557,103 @@ static bool nodeDeeperThan(StmtNode *node, U32 level, U32 limit)
    if (level > limit)
       return true;
    U32 next = level + 1;
-   if (IfStmtNode *n = dynamic_cast<IfStmtNode *>(node))
-      return nodeDeeperThan(n->testExpr, next, limit) || deeperThan(n->ifBlock, next, limit) ||
-             deeperThan(n->elseBlock, next, limit);
-   if (LoopStmtNode *n = dynamic_cast<LoopStmtNode *>(node))
-      return nodeDeeperThan(n->initExpr, next, limit) || nodeDeeperThan(n->testExpr, next, limit) ||
-             nodeDeeperThan(n->endLoopExpr, next, limit) || deeperThan(n->loopBlock, next, limit);
-   if (FunctionDeclStmtNode *n = dynamic_cast<FunctionDeclStmtNode *>(node))
-      return deeperThan(n->stmts, next, limit);
-   if (ReturnStmtNode *n = dynamic_cast<ReturnStmtNode *>(node))
-      return nodeDeeperThan(n->expr, next, limit);
-   if (BinaryExprNode *n = dynamic_cast<BinaryExprNode *>(node))
-      return nodeDeeperThan(n->left, next, limit) || nodeDeeperThan(n->right, next, limit);
-   if (IntUnaryExprNode *n = dynamic_cast<IntUnaryExprNode *>(node))
-      return nodeDeeperThan(n->expr, next, limit);
-   if (FloatUnaryExprNode *n = dynamic_cast<FloatUnaryExprNode *>(node))
-      return nodeDeeperThan(n->expr, next, limit);
-   if (TTagDerefNode *n = dynamic_cast<TTagDerefNode *>(node))
-      return nodeDeeperThan(n->expr, next, limit);
-   if (ConditionalExprNode *n = dynamic_cast<ConditionalExprNode *>(node))
-      return nodeDeeperThan(n->testExpr, next, limit) || nodeDeeperThan(n->trueExpr, next, limit) ||
-             nodeDeeperThan(n->falseExpr, next, limit);
-   if (VarNode *n = dynamic_cast<VarNode *>(node))
-      return nodeDeeperThan(n->arrayIndex, next, limit);
-   if (AssignExprNode *n = dynamic_cast<AssignExprNode *>(node))
-      return nodeDeeperThan(n->expr, next, limit) || nodeDeeperThan(n->arrayIndex, next, limit);
-   if (AssignOpExprNode *n = dynamic_cast<AssignOpExprNode *>(node))
-      return nodeDeeperThan(n->expr, next, limit) || nodeDeeperThan(n->arrayIndex, next, limit);
-   if (FuncCallExprNode *n = dynamic_cast<FuncCallExprNode *>(node))
-      return deeperThan(n->args, next, limit);
-   if (SlotAccessNode *n = dynamic_cast<SlotAccessNode *>(node))
-      return nodeDeeperThan(n->objectExpr, next, limit) || nodeDeeperThan(n->arrayExpr, next, limit);
-   if (SlotAssignNode *n = dynamic_cast<SlotAssignNode *>(node))
-      return nodeDeeperThan(n->objectExpr, next, limit) || nodeDeeperThan(n->arrayExpr, next, limit) ||
-             deeperThan(n->valueExpr, next, limit);
-   if (SlotAssignOpNode *n = dynamic_cast<SlotAssignOpNode *>(node))
-      return nodeDeeperThan(n->objectExpr, next, limit) || nodeDeeperThan(n->arrayExpr, next, limit) ||
-             nodeDeeperThan(n->valueExpr, next, limit);
-   if (ObjectDeclNode *n = dynamic_cast<ObjectDeclNode *>(node))
-      return nodeDeeperThan(n->classNameExpr, next, limit) || nodeDeeperThan(n->objectNameExpr, next, limit) ||
-             deeperThan(n->argList, next, limit) || deeperThan(n->slotDecls, next, limit) ||
-             deeperThan(n->subObjects, next, limit);
-   return false;
+   switch (kindOf(node))
+   {
+      case KindIfStmtNode:
+      {
+         IfStmtNode *n = static_cast<IfStmtNode *>(node);
+         return nodeDeeperThan(n->testExpr, next, limit) || deeperThan(n->ifBlock, next, limit) ||
+                deeperThan(n->elseBlock, next, limit);
+      }
+      case KindLoopStmtNode:
+      {
+         LoopStmtNode *n = static_cast<LoopStmtNode *>(node);
+         return nodeDeeperThan(n->initExpr, next, limit) || nodeDeeperThan(n->testExpr, next, limit) ||
+                nodeDeeperThan(n->endLoopExpr, next, limit) || deeperThan(n->loopBlock, next, limit);
+      }
+      case KindFunctionDeclStmtNode:
+      {
+         FunctionDeclStmtNode *n = static_cast<FunctionDeclStmtNode *>(node);
+         return deeperThan(n->stmts, next, limit);
+      }
+      case KindReturnStmtNode:
+      {
+         ReturnStmtNode *n = static_cast<ReturnStmtNode *>(node);
+         return nodeDeeperThan(n->expr, next, limit);
+      }
+      case KindBinaryExprNode:
+      {
+         BinaryExprNode *n = static_cast<BinaryExprNode *>(node);
+         return nodeDeeperThan(n->left, next, limit) || nodeDeeperThan(n->right, next, limit);
+      }
+      case KindIntUnaryExprNode:
+      {
+         IntUnaryExprNode *n = static_cast<IntUnaryExprNode *>(node);
+         return nodeDeeperThan(n->expr, next, limit);
+      }
+      case KindFloatUnaryExprNode:
+      {
+         FloatUnaryExprNode *n = static_cast<FloatUnaryExprNode *>(node);
+         return nodeDeeperThan(n->expr, next, limit);
+      }
+      case KindTTagDerefNode:
+      {
+         TTagDerefNode *n = static_cast<TTagDerefNode *>(node);
+         return nodeDeeperThan(n->expr, next, limit);
+      }
+      case KindConditionalExprNode:
+      {
+         ConditionalExprNode *n = static_cast<ConditionalExprNode *>(node);
+         return nodeDeeperThan(n->testExpr, next, limit) || nodeDeeperThan(n->trueExpr, next, limit) ||
+                nodeDeeperThan(n->falseExpr, next, limit);
+      }
+      case KindVarNode:
+      {
+         VarNode *n = static_cast<VarNode *>(node);
+         return nodeDeeperThan(n->arrayIndex, next, limit);
+      }
+      case KindAssignExprNode:
+      {
+         AssignExprNode *n = static_cast<AssignExprNode *>(node);
+         return nodeDeeperThan(n->expr, next, limit) || nodeDeeperThan(n->arrayIndex, next, limit);
+      }
+      case KindAssignOpExprNode:
+      {
+         AssignOpExprNode *n = static_cast<AssignOpExprNode *>(node);
+         return nodeDeeperThan(n->expr, next, limit) || nodeDeeperThan(n->arrayIndex, next, limit);
+      }
+      case KindFuncCallExprNode:
+      {
+         FuncCallExprNode *n = static_cast<FuncCallExprNode *>(node);
+         return deeperThan(n->args, next, limit);
+      }
+      case KindSlotAccessNode:
+      {
+         SlotAccessNode *n = static_cast<SlotAccessNode *>(node);
+         return nodeDeeperThan(n->objectExpr, next, limit) || nodeDeeperThan(n->arrayExpr, next, limit);
+      }
+      case KindSlotAssignNode:
+      {
+         SlotAssignNode *n = static_cast<SlotAssignNode *>(node);
+         return nodeDeeperThan(n->objectExpr, next, limit) || nodeDeeperThan(n->arrayExpr, next, limit) ||
+                deeperThan(n->valueExpr, next, limit);
+      }
+      case KindSlotAssignOpNode:
+      {
+         SlotAssignOpNode *n = static_cast<SlotAssignOpNode *>(node);
+         return nodeDeeperThan(n->objectExpr, next, limit) || nodeDeeperThan(n->arrayExpr, next, limit) ||
+                nodeDeeperThan(n->valueExpr, next, limit);
+      }
+      case KindObjectDeclNode:
+      {
+         ObjectDeclNode *n = static_cast<ObjectDeclNode *>(node);
+         return nodeDeeperThan(n->classNameExpr, next, limit) || nodeDeeperThan(n->objectNameExpr, next, limit) ||
+                deeperThan(n->argList, next, limit) || deeperThan(n->slotDecls, next, limit) ||
+                deeperThan(n->subObjects, next, limit);
+      }
+      default:
+         return false;
+   }
 }
 
 static bool deeperThan(StmtNode *list, U32 level, U32 limit)
