@@ -267,15 +267,32 @@ void SimSet::write(Stream &stream, U32 tabStop, U32 flags)
 SimSetIterator::SimSetIterator(SimSet *set)
 {
    if (set && !set->empty())
-      stack.push_back({ set, set->begin() });
+      push(set);
 }
 
+// Sets nest as deep as scripts make them, so the stack is not searched.
 bool SimSetIterator::isOnStack(SimSet *set) const
 {
-   for (U32 i = 0; i < stack.size(); i++)
-      if (stack[i].set == set)
-         return true;
-   return false;
+   return onStack.find(uintptr_t(set)) != nullptr;
+}
+
+void SimSetIterator::push(SimSet *set)
+{
+   stack.push_back({ set, set->begin() });
+   U32 *count = onStack.find(uintptr_t(set));
+   if (count)
+      (*count)++;
+   else
+      onStack.insert(uintptr_t(set), 1);
+}
+
+void SimSetIterator::pop()
+{
+   SimSet *set = stack.last().set;
+   stack.pop_back();
+   U32 *count = onStack.find(uintptr_t(set));
+   if (count && !--*count)
+      onStack.remove(uintptr_t(set));
 }
 
 SimObject *SimSetIterator::operator*()
@@ -294,13 +311,13 @@ SimObject *SimSetIterator::operator++()
    SimSet *set = dynamic_cast<SimSet *>(*stack.last().itr);
    if (set && !set->empty() && !isOnStack(set))
    {
-      stack.push_back({ set, set->begin() });
+      push(set);
       return *set->begin();
    }
 
    while (++stack.last().itr == stack.last().set->end())
    {
-      stack.pop_back();
+      pop();
       if (stack.empty())
          return nullptr;
    }

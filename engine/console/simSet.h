@@ -105,8 +105,11 @@ class SimSetIterator
       SimSet::iterator  itr;
    };
    Vector<Entry> stack;
+   WordMap<U32>  onStack;                // how often each set is on the stack
 
    bool isOnStack(SimSet *set) const;    // the set is being walked already
+   void push(SimSet *set);
+   void pop();
 
  public:
    SimSetIterator(SimSet *set);
