@@ -12,15 +12,20 @@ IMPLEMENT_CONOBJECT(SimSet);
 // SimObjectList
 //-----------------------------------------------------------------------------
 
+// The index is built when a search first needs it, so a list that is sorted
+// and then emptied (a group being torn down) never builds it again.
+void SimObjectList::buildIndex()
+{
+   mPositions.clear();
+   for (U32 i = 0; i < size(); i++)
+      mPositions.insert(uintptr_t((*this)[i]), i);
+   mIndexed = true;
+}
+
 void SimObjectList::indexFrom(U32 first)
 {
    if (!mIndexed)
-   {
-      if (size() < IndexFrom)
-         return;
-      mIndexed = true;
-      first = 0;
-   }
+      return;
    for (U32 i = first; i < size(); i++)
       mPositions.insert(uintptr_t((*this)[i]), i);
 }
@@ -36,7 +41,11 @@ void SimObjectList::unindex(SimObject *obj)
 S32 SimObjectList::find_next(SimObject *obj)
 {
    if (!mIndexed)
-      return Parent::find_next(obj);
+   {
+      if (size() < IndexFrom)
+         return Parent::find_next(obj);
+      buildIndex();
+   }
    U32 *at = mPositions.find(uintptr_t(obj));
    if (!at)
       return -1;
@@ -135,7 +144,11 @@ void SimObjectList::sortId()
    if (size() > 1)
    {
       sort(compareId);
-      indexFrom(0);
+      if (mIndexed)
+      {
+         mPositions.clear();
+         mIndexed = false;
+      }
    }
 }
 

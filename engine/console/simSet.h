@@ -12,7 +12,8 @@
 
 /// A list of object pointers; removal moves the last element into the hole.
 /// A list past a few members keeps an index from member to position beside
-/// it, so membership and removal do not walk the list. Every change goes
+/// it (built on the first search that needs it, dropped when the list is
+/// sorted), so membership and removal do not walk the list. Every change goes
 /// through these members; a reordering made through address() is repaired
 /// as it is met, since each position taken from the index is checked.
 class SimObjectList : private Vector<SimObject *>
@@ -25,7 +26,8 @@ class SimObjectList : private Vector<SimObject *>
    WordMap<U32> mPositions;
    bool         mIndexed;
 
-   void indexFrom(U32 first);            // positions of first.. entered anew
+   void buildIndex();                    // every position entered
+   void indexFrom(U32 first);            // positions of first.. entered anew, when indexed
    void unindex(SimObject *obj);         // its position dropped
 
  public:
