@@ -3,6 +3,7 @@
 // serialisation, and its console methods.
 //-----------------------------------------------------------------------------
 #include "console/simObject.h"
+#include "console/wordMap.h"
 #include "console/simFieldDictionary.h"
 #include "console/simDictionary.h"
 #include "console/simGroup.h"
@@ -270,17 +271,38 @@ void SimObject::clearNotify(SimObject *obj)
    freeNotify(watched);
 }
 
+// The newest reference record of each variable, so that forgetting one
+// does not walk a list that may hold a record per member of a large set.
+// A variable refers to one object at a time; a record not found here (an
+// older one for the same variable) is searched for as before.
+static WordMap<SimObject::Notify *> &referenceRecords()
+{
+   static WordMap<SimObject::Notify *> *records = new (__FILE_NAME__, __LINE__) WordMap<SimObject::Notify *>;
+   return *records;
+}
+
 void SimObject::registerReference(SimObject **ptr)
 {
    Notify *note = allocNotify();
    note->ptr    = ptr;
    note->type   = Notify::ObjectRef;
    note->mirror = nullptr;
+   note->owner  = this;
    pushNotify(note);
+   referenceRecords().insert(uintptr_t(ptr), note);
 }
 
 void SimObject::unregisterReference(SimObject **ptr)
 {
+   Notify **newest = referenceRecords().find(uintptr_t(ptr));
+   if (newest && (*newest)->owner == this && (*newest)->ptr == ptr && (*newest)->type == Notify::ObjectRef)
+   {
+      Notify *note = *newest;
+      referenceRecords().remove(uintptr_t(ptr));
+      unlinkNotify(note);
+      freeNotify(note);
+      return;
+   }
    freeNotify(removeNotify(ptr, Notify::ObjectRef));
 }
 
@@ -321,7 +343,12 @@ void SimObject::processDeleteNotifies()
          freeNotify(mirror);
       }
       else if (note->type == Notify::ObjectRef)
+      {
+         Notify **newest = referenceRecords().find(uintptr_t(note->ptr));
+         if (newest && *newest == note)
+            referenceRecords().remove(uintptr_t(note->ptr));
          *static_cast<SimObject **>(note->ptr) = nullptr;
+      }
 
       freeNotify(note);
    }

@@ -48,6 +48,7 @@ class SimObject : public ConsoleObject
       Notify *next;
       Notify *prev;     ///< the list is doubly linked, so a record leaves it at once
       Notify *mirror;   ///< the other half of a Clear/Delete pair, in the other object's list
+      SimObject *owner; ///< whose list holds an ObjectRef record
    };
 
    enum
