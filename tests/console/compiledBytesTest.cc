@@ -1,8 +1,10 @@
 //-----------------------------------------------------------------------------
 // Compiled files stay byte for byte what they were: the constant tables keep
-// their order and offsets whatever index finds their entries. Each script is
-// compiled and compared with the file kept beside the tests; a run with
-// EF_WRITE_DSO_IMAGES set writes those files instead.
+// their order and offsets whatever index finds their entries. Each script
+// (a frozen copy, beside its compiled file: copies of the script tests and
+// fuzz seeds, and one made to exercise the tables) is compiled and compared
+// with the file kept; a run with EF_WRITE_DSO_IMAGES set writes those files
+// instead.
 //-----------------------------------------------------------------------------
 #include <cstdio>
 #include <cstdlib>
@@ -66,23 +68,23 @@ namespace
    const Case cases[] = {
       {"tables", "tests/console/dsoImages/tables.cs"},
       {"generated", nullptr},
-      {"hello", "examples/hello.cs"},
-      {"builtins", "tests/scripts/builtins.cs"},
-      {"exec", "tests/scripts/exec.cs"},
-      {"fileobject", "tests/scripts/fileobject.cs"},
-      {"functions", "tests/scripts/functions.cs"},
-      {"limits", "tests/scripts/limits.cs"},
-      {"looseFiles", "tests/scripts/looseFiles.cs"},
-      {"objects", "tests/scripts/objects.cs"},
-      {"operators", "tests/scripts/operators.cs"},
-      {"packages", "tests/scripts/packages.cs"},
-      {"schedule", "tests/scripts/schedule.cs"},
-      {"trace", "tests/scripts/trace.cs"},
-      {"typed", "tests/scripts/typed.cs"},
-      {"variables", "tests/scripts/variables.cs"},
-      {"parse-expr", "fuzz/corpus/scriptParse/expr.cs"},
-      {"parse-function", "fuzz/corpus/scriptParse/function.cs"},
-      {"parse-statements", "fuzz/corpus/scriptParse/statements.cs"},
+      {"hello", "tests/console/dsoImages/hello.cs"},
+      {"builtins", "tests/console/dsoImages/builtins.cs"},
+      {"exec", "tests/console/dsoImages/exec.cs"},
+      {"fileobject", "tests/console/dsoImages/fileobject.cs"},
+      {"functions", "tests/console/dsoImages/functions.cs"},
+      {"limits", "tests/console/dsoImages/limits.cs"},
+      {"looseFiles", "tests/console/dsoImages/looseFiles.cs"},
+      {"objects", "tests/console/dsoImages/objects.cs"},
+      {"operators", "tests/console/dsoImages/operators.cs"},
+      {"packages", "tests/console/dsoImages/packages.cs"},
+      {"schedule", "tests/console/dsoImages/schedule.cs"},
+      {"trace", "tests/console/dsoImages/trace.cs"},
+      {"typed", "tests/console/dsoImages/typed.cs"},
+      {"variables", "tests/console/dsoImages/variables.cs"},
+      {"parse-expr", "tests/console/dsoImages/parse-expr.cs"},
+      {"parse-function", "tests/console/dsoImages/parse-function.cs"},
+      {"parse-statements", "tests/console/dsoImages/parse-statements.cs"},
    };
 }
 
