@@ -23,6 +23,9 @@ Namespace       *Namespace::mGlobalNamespace = nullptr;
 StringTableEntry Namespace::mActivePackages[Namespace::MaxActivePackages];
 U32              Namespace::mNumActivePackages = 0;
 U32              Namespace::mOldNumActivePackages = 0;
+Namespace      **Namespace::mNamespaceIndex = nullptr;
+U32              Namespace::mNamespaceIndexSize = 0;
+U32              Namespace::mNamespaceCount = 0;
 
 //-----------------------------------------------------------------------------
 // Number conversions shared by the setters: defined for every float, where a
@@ -123,9 +126,16 @@ Namespace::Namespace()
    mNext = nullptr;
    mRefCountToParent = 0;
    mEntryList = nullptr;
+   mEntryIndex = nullptr;
+   mEntryIndexSize = 0;
+   mEntryCount = 0;
    mHashTable = nullptr;
    mHashSize = 0;
+   mHashCount = 0;
    mHashSequence = 0;
+   mHashOwned = false;
+   mChildCount = 0;
+   mNextInIndex = nullptr;
 }
 
 void Namespace::init()
@@ -150,18 +160,66 @@ void Namespace::clearEntries()
       walk->clear();
 }
 
+// Names are interned one after another, so their addresses run in steps;
+// mixed, they spread over the slots instead of filling runs that linear
+// probing then walks.
+static inline U32 nameSlot(StringTableEntry name)
+{
+   U32 h = HashPointer(name);
+   h ^= h >> 16;
+   h *= 0x45D9F3Bu;
+   return h ^ (h >> 16);
+}
+
+static inline U32 namespaceHash(StringTableEntry name, StringTableEntry package)
+{
+   return nameSlot(name) ^ (nameSlot(package) * 40503u);
+}
+
+// Names and packages are found through a chained hash beside the list of
+// all namespaces; the list keeps its order (newest first) for every walk.
 Namespace *Namespace::find(StringTableEntry name, StringTableEntry package)
 {
-   for (Namespace *walk = mNamespaceList; walk; walk = walk->mNext)
-      if (walk->mName == name && walk->mPackage == package)
-         return walk;
+   U32 hash = namespaceHash(name, package);
+   if (mNamespaceIndex)
+      for (Namespace *walk = mNamespaceIndex[hash & (mNamespaceIndexSize - 1)]; walk; walk = walk->mNextInIndex)
+         if (walk->mName == name && walk->mPackage == package)
+            return walk;
 
    Namespace *ret = new (mAllocator.alloc(sizeof(Namespace))) Namespace;
    ret->mName = name;
    ret->mPackage = package;
    ret->mNext = mNamespaceList;
    mNamespaceList = ret;
+
+   if (++mNamespaceCount > mNamespaceIndexSize)
+   {
+      mNamespaceIndexSize = mNamespaceIndexSize ? mNamespaceIndexSize * 2 : 64;
+      mNamespaceIndex = static_cast<Namespace **>(mAllocator.alloc(S32(sizeof(Namespace *) * mNamespaceIndexSize)));
+      dMemset(mNamespaceIndex, 0, sizeof(Namespace *) * mNamespaceIndexSize);
+      for (Namespace *walk = mNamespaceList; walk; walk = walk->mNext)
+      {
+         Namespace **bucket = &mNamespaceIndex[namespaceHash(walk->mName, walk->mPackage) & (mNamespaceIndexSize - 1)];
+         walk->mNextInIndex = *bucket;
+         *bucket = walk;
+      }
+   }
+   else
+   {
+      Namespace **bucket = &mNamespaceIndex[hash & (mNamespaceIndexSize - 1)];
+      ret->mNextInIndex = *bucket;
+      *bucket = ret;
+   }
    return ret;
+}
+
+void Namespace::setParent(Namespace *parent)
+{
+   if (mParent)
+      mParent->mChildCount--;
+   mParent = parent;
+   if (mParent)
+      mParent->mChildCount++;
 }
 
 void Namespace::trashCache()
@@ -197,7 +255,7 @@ bool Namespace::classLinkTo(Namespace *parent)
    mRefCountToParent++;
    if (walk->mParent != parent)
    {
-      walk->mParent = parent;
+      walk->setParent(parent);
       // Every cache that reaches this namespace now sees different parents.
       trashCache();
    }
@@ -207,9 +265,8 @@ bool Namespace::classLinkTo(Namespace *parent)
 Namespace::Entry *Namespace::lookupRecursive(StringTableEntry name)
 {
    for (Namespace *ns = this; ns; ns = ns->mParent)
-      for (Entry *walk = ns->mEntryList; walk; walk = walk->mNext)
-         if (walk->mFunctionName == name)
-            return walk;
+      if (Entry *ent = ns->findLocalEntry(name))
+         return ent;
    return nullptr;
 }
 
@@ -223,7 +280,9 @@ void Namespace::buildHashTable()
       mParent->buildHashTable();
       mHashTable = mParent->mHashTable;
       mHashSize = mParent->mHashSize;
+      mHashCount = mParent->mHashCount;
       mHashSequence = mCacheSequence;
+      mHashOwned = false;
       return;
    }
 
@@ -244,7 +303,7 @@ void Namespace::buildHashTable()
    for (Namespace *ns = this; ns; ns = ns->mParent)
       for (Entry *walk = ns->mEntryList; walk; walk = walk->mNext)
       {
-         U32 index = HashPointer(walk->mFunctionName) % seenSize;
+         U32 index = nameSlot(walk->mFunctionName) % seenSize;
          while (seen[index] && seen[index] != walk->mFunctionName)
             index = (index + 1) % seenSize;
          if (!seen[index])
@@ -264,13 +323,15 @@ void Namespace::buildHashTable()
    for (Namespace *ns = this; ns; ns = ns->mParent)
       for (Entry *walk = ns->mEntryList; walk; walk = walk->mNext)
       {
-         U32 index = HashPointer(walk->mFunctionName) % mHashSize;
+         U32 index = nameSlot(walk->mFunctionName) % mHashSize;
          while (mHashTable[index] && mHashTable[index]->mFunctionName != walk->mFunctionName)
             index = (index + 1) % mHashSize;
          if (!mHashTable[index])
             mHashTable[index] = walk;
       }
+   mHashCount = entryCount;
    mHashSequence = mCacheSequence;
+   mHashOwned = true;
 }
 
 Namespace::Entry *Namespace::lookup(StringTableEntry name)
@@ -278,7 +339,7 @@ Namespace::Entry *Namespace::lookup(StringTableEntry name)
    buildHashTable();
    if (!mHashSize)
       return nullptr;
-   U32 index = HashPointer(name) % mHashSize;
+   U32 index = nameSlot(name) % mHashSize;
    while (mHashTable[index])
    {
       if (mHashTable[index]->mFunctionName == name)
@@ -303,27 +364,110 @@ void Namespace::getEntryList(Vector<Entry *> *vec)
       dQsort(vec->address(), vec->size(), sizeof(Entry *), (S32 (*)(const void *, const void *))compareEntries);
 }
 
+//-----------------------------------------------------------------------------
+// Own entries: the list keeps its order (newest first), and an index by name
+// beside it finds an entry without walking the list.
+
+Namespace::Entry *Namespace::findLocalEntry(StringTableEntry name)
+{
+   if (!mEntryIndex)
+      return nullptr;
+   U32 mask = mEntryIndexSize - 1;
+   for (U32 index = nameSlot(name) & mask; mEntryIndex[index]; index = (index + 1) & mask)
+      if (mEntryIndex[index]->mFunctionName == name)
+         return mEntryIndex[index];
+   return nullptr;
+}
+
+void Namespace::indexEntry(Entry *ent)
+{
+   mEntryCount++;
+   if (mEntryCount * 2 > mEntryIndexSize)
+   {
+      // Kept at most half full; the old slots stay in mAllocator until exit.
+      mEntryIndexSize = mEntryIndexSize ? mEntryIndexSize * 2 : 16;
+      mEntryIndex = static_cast<Entry **>(mAllocator.alloc(S32(sizeof(Entry *) * mEntryIndexSize)));
+      dMemset(mEntryIndex, 0, sizeof(Entry *) * mEntryIndexSize);
+      mEntryCount = 0;
+      for (Entry *walk = mEntryList; walk; walk = walk->mNext)
+         if (walk != ent)
+            indexEntry(walk);
+      mEntryCount++;
+   }
+   U32 mask = mEntryIndexSize - 1;
+   U32 index = nameSlot(ent->mFunctionName) & mask;
+   while (mEntryIndex[index])
+      index = (index + 1) & mask;
+   mEntryIndex[index] = ent;
+}
+
 Namespace::Entry *Namespace::createLocalEntry(StringTableEntry name)
 {
-   for (Entry *walk = mEntryList; walk; walk = walk->mNext)
-      if (walk->mFunctionName == name)
-      {
-         walk->clear();
-         return walk;
-      }
+   if (Entry *walk = findLocalEntry(name))
+   {
+      walk->clear();
+      return walk;
+   }
 
    Entry *ent = new (mAllocator.alloc(sizeof(Entry))) Entry;
    ent->mNamespace = this;
    ent->mFunctionName = name;
    ent->mNext = mEntryList;
    mEntryList = ent;
+   indexEntry(ent);
+   entryAdded(ent);
    return ent;
+}
+
+// A namespace no other namespace inherits from appears in no cache but its
+// own, so a new entry goes into that cache (the nearest definition of its
+// name) instead of invalidating every cache: a script that defines a
+// function and then calls one would otherwise rebuild the cache each time.
+// A redefinition reuses its entry, which every cache already holds.
+void Namespace::entryAdded(Entry *ent)
+{
+   if (mChildCount)
+   {
+      trashCache();
+      return;
+   }
+   if (mHashSequence != mCacheSequence || !mHashTable)
+      return;
+   if (!mHashOwned)
+   {
+      // Shared with the parent until now: built anew on the next lookup.
+      mHashTable = nullptr;
+      mHashSequence = 0;
+      return;
+   }
+   if ((mHashCount + 1) * 4 > mHashSize * 3)
+   {
+      // Regrown to twice the size, odd as the built tables are.
+      Entry **old = mHashTable;
+      U32 oldSize = mHashSize;
+      mHashSize = oldSize * 2 + 1;
+      mHashTable = static_cast<Entry **>(mCacheAllocator.alloc(S32(sizeof(Entry *) * mHashSize)));
+      dMemset(mHashTable, 0, sizeof(Entry *) * mHashSize);
+      for (U32 i = 0; i < oldSize; i++)
+         if (old[i])
+         {
+            U32 index = nameSlot(old[i]->mFunctionName) % mHashSize;
+            while (mHashTable[index])
+               index = (index + 1) % mHashSize;
+            mHashTable[index] = old[i];
+         }
+   }
+   U32 index = nameSlot(ent->mFunctionName) % mHashSize;
+   while (mHashTable[index] && mHashTable[index]->mFunctionName != ent->mFunctionName)
+      index = (index + 1) % mHashSize;
+   if (!mHashTable[index])
+      mHashCount++;
+   mHashTable[index] = ent;
 }
 
 void Namespace::addFunction(StringTableEntry name, CodeBlock *cb, U32 functionOffset)
 {
    Entry *ent = createLocalEntry(name);
-   trashCache();
    ent->mUsage = nullptr;
    ent->mCode = cb;
    ent->mFunctionOffset = functionOffset;
@@ -338,7 +482,6 @@ void Namespace::addFunction(StringTableEntry name, CodeBlock *cb, U32 functionOf
                               S32 maxArgs)                                                             \
    {                                                                                                   \
       Entry *ent = createLocalEntry(name);                                                             \
-      trashCache();                                                                                    \
       ent->mUsage = usage;                                                                             \
       ent->mMinArgs = minArgs;                                                                         \
       ent->mMaxArgs = maxArgs;                                                                         \
@@ -358,11 +501,20 @@ EF_NS_ADD_COMMAND(BoolCallback, BoolCallbackType, mBoolCallbackFunc)
 // its name and that base's parent, and the two swap entry lists, so holders
 // of the base namespace see the package's functions first.
 
-static void swapEntryLists(Namespace *a, Namespace *b)
+void Namespace::swapEntryLists(Namespace *a, Namespace *b)
 {
    Namespace::Entry *list = a->mEntryList;
    a->mEntryList = b->mEntryList;
    b->mEntryList = list;
+   Namespace::Entry **index = a->mEntryIndex;
+   a->mEntryIndex = b->mEntryIndex;
+   b->mEntryIndex = index;
+   U32 size = a->mEntryIndexSize;
+   a->mEntryIndexSize = b->mEntryIndexSize;
+   b->mEntryIndexSize = size;
+   U32 count = a->mEntryCount;
+   a->mEntryCount = b->mEntryCount;
+   b->mEntryCount = count;
    for (Namespace::Entry *walk = a->mEntryList; walk; walk = walk->mNext)
       walk->mNamespace = a;
    for (Namespace::Entry *walk = b->mEntryList; walk; walk = walk->mNext)
@@ -401,8 +553,8 @@ void Namespace::activatePackage(StringTableEntry name)
       if (walk->mPackage != name)
          continue;
       Namespace *parent = find(walk->mName, nullptr);
-      walk->mParent = parent->mParent;
-      parent->mParent = walk;
+      walk->setParent(parent->mParent);
+      parent->setParent(walk);
       swapEntryLists(walk, parent);
    }
    mActivePackages[mNumActivePackages++] = name;
@@ -425,8 +577,8 @@ void Namespace::deactivatePackage(StringTableEntry name)
          if (walk->mPackage != mActivePackages[i])
             continue;
          Namespace *parent = find(walk->mName, nullptr);
-         parent->mParent = walk->mParent;
-         walk->mParent = nullptr;
+         parent->setParent(walk->mParent);
+         walk->setParent(nullptr);
          swapEntryLists(walk, parent);
       }
    }

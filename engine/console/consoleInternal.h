@@ -35,6 +35,9 @@ class Namespace
    static StringTableEntry mActivePackages[MaxActivePackages];
    static U32         mNumActivePackages;
    static U32         mOldNumActivePackages;
+   static Namespace **mNamespaceIndex;      // every namespace by name and package
+   static U32         mNamespaceIndexSize;  // buckets, a power of two
+   static U32         mNamespaceCount;
 
  public:
    StringTableEntry mName;       ///< null for the global namespace
@@ -80,9 +83,16 @@ class Namespace
    };
 
    Entry   *mEntryList;        ///< functions defined here, newest first
+   Entry  **mEntryIndex;       ///< the list's entries by name (open addressing; null when empty)
+   U32      mEntryIndexSize;   ///< slots of mEntryIndex, a power of two
+   U32      mEntryCount;       ///< entries in mEntryList
    Entry  **mHashTable;        ///< lookup cache over this namespace and its parents
    U32      mHashSize;
+   U32      mHashCount;        ///< occupied slots of mHashTable
    U32      mHashSequence;     ///< mCacheSequence when the cache was built
+   bool     mHashOwned;        ///< mHashTable built for this namespace, not shared with its parent
+   U32      mChildCount;       ///< namespaces whose mParent this is
+   Namespace *mNextInIndex;    ///< chain of the name and package index
 
    Namespace();
 
@@ -96,6 +106,7 @@ class Namespace
    Entry *lookup(StringTableEntry name);           // through the cache
    Entry *lookupRecursive(StringTableEntry name);  // walking the parents
    Entry *createLocalEntry(StringTableEntry name); // this namespace's own entry, emptied
+   Entry *findLocalEntry(StringTableEntry name);   // this namespace's own entry, or null
    void   getEntryList(Vector<Entry *> *vec);      // every visible entry, by name
    void   clearEntries();                          // release every entry's code reference
    bool   classLinkTo(Namespace *parent);          // false: refused (already linked elsewhere)
@@ -118,6 +129,10 @@ class Namespace
 
  private:
    void buildHashTable();
+   void indexEntry(Entry *ent);                    // enter a new list entry in mEntryIndex
+   void entryAdded(Entry *ent);                    // bring the caches up to date with a new entry
+   void setParent(Namespace *parent);              // relink, keeping mChildCount true
+   static void swapEntryLists(Namespace *a, Namespace *b);
 };
 
 //------------------------------------------------------------------------------
