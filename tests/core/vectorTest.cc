@@ -31,3 +31,26 @@ TEST(Vector, CapacityGrowsInSteps)
       EXPECT_EQ(v.memSize(), s.capacity) << s.count;
    }
 }
+
+// Appending one element at a time moves the storage a logarithmic number of
+// times and leaves at most about half the count spare, so the log buffer and
+// every other array built this way costs amortised constant time per element.
+TEST(Vector, AppendingGrowsGeometrically)
+{
+   Vector<U32> v;
+   U32 moves = 0, lastCapacity = 0;
+   for (U32 i = 0; i < 1000000; i++)
+   {
+      v.push_back(i);
+      if (v.memSize() != lastCapacity)
+      {
+         moves++;
+         lastCapacity = v.memSize();
+         EXPECT_EQ(lastCapacity % 16, 0u);
+         EXPECT_LE(lastCapacity, v.size() + v.size() / 2 + 16) << v.size();
+      }
+   }
+   EXPECT_LE(moves, 40u);
+   for (U32 i = 0; i < v.size(); i += 9973)
+      ASSERT_EQ(v[i], i);
+}
