@@ -16,6 +16,7 @@
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
+#include "console/numberText.h"
 #include "console/simBase.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
@@ -203,15 +204,14 @@ void StringStack::setIntValue(U32 value)
 {
    if (!validateBufferSize(start + 32))
       return;
-   len = U32(dSprintf(buffer + start, 32, "%d", S32(value)));
+   len = NumberText::formatInt(buffer + start, S32(value));
 }
 
 void StringStack::setFloatValue(F64 value)
 {
    if (!validateBufferSize(start + 32))
       return;
-   dSprintf(buffer + start, 32, "%g", value);
-   len = U32(dStrlen(buffer + start));
+   len = NumberText::formatFloat(buffer + start, value);
 }
 
 void StringStack::advance()
@@ -1057,10 +1057,10 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             break;
 
          case LoadFieldUint:
-            PUSH_UINT(curObject ? U32(dAtoi(curObject->getDataField(curField, curFieldArray))) : 0);
+            PUSH_UINT(curObject ? U32(NumberText::toInt(curObject->getDataField(curField, curFieldArray))) : 0);
             break;
          case LoadFieldFloat:
-            PUSH_FLT(curObject ? F64(dAtof(curObject->getDataField(curField, curFieldArray))) : 0.0);
+            PUSH_FLT(curObject ? F64(NumberText::toFloat(curObject->getDataField(curField, curFieldArray))) : 0.0);
             break;
          case LoadFieldString:
             STR.setStringValue(curObject ? curObject->getDataField(curField, curFieldArray) : "");
@@ -1084,10 +1084,10 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             break;
 
          case StringToUint:
-            PUSH_UINT(U32(dAtoi(STR.getStringValue())));
+            PUSH_UINT(U32(NumberText::toInt(STR.getStringValue())));
             break;
          case StringToFloat:
-            PUSH_FLT(F64(dAtof(STR.getStringValue())));
+            PUSH_FLT(F64(NumberText::toFloat(STR.getStringValue())));
             break;
          case StringToNone:
          case Unused2:

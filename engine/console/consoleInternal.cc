@@ -3,6 +3,7 @@
 //-----------------------------------------------------------------------------
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
+#include "console/numberText.h"
 #include "console/scriptHooks.h"
 #include "core/stringTable.h"
 #include "core/fileStream.h"
@@ -468,6 +469,23 @@ Dictionary::Entry::~Entry()
    freeString();
 }
 
+// A text buffer up to this size stays with an entry that is kept for reuse.
+static const U32 KeptBufferLen = 256;
+
+void Dictionary::Entry::reuse(StringTableEntry in_name)
+{
+   name = in_name;
+   nextEntry = nullptr;
+   type = TypeInternalString;
+   if (bufferLen > KeptBufferLen)
+      freeString();
+   if (sval != typeValueEmpty)
+      sval[0] = 0;
+   ival = 0;
+   fval = 0;
+   dataPtr = nullptr;
+}
+
 void Dictionary::Entry::freeString()
 {
    if (sval != typeValueEmpty)
@@ -544,7 +562,7 @@ void Dictionary::Entry::setStringValue(const char *value)
    if (!value[0] && name[0] == '$' && gEvalState.globalVars.remove(this))
       return;
 
-   fval = dAtof(value);
+   fval = NumberText::toFloat(value);
    ival = truncateToU32(fval);
    type = TypeInternalString;
 
@@ -612,6 +630,36 @@ Dictionary::Entry *Dictionary::lookup(StringTableEntry name)
    return nullptr;
 }
 
+// Every entry of the dictionary goes to the evaluation state's pool.
+void Dictionary::recycle()
+{
+   if (!exprState)
+   {
+      reset();
+      return;
+   }
+   for (S32 i = 0; i < hashTableSize; i++)
+   {
+      Entry *walk = hashTable[i];
+      while (walk)
+      {
+         Entry *next = walk->nextEntry;
+         if (exprState->currentVariable == walk)
+            exprState->currentVariable = nullptr;
+         if (walk->type >= 0)
+            delete walk;
+         else
+         {
+            walk->nextEntry = exprState->entryPool;
+            exprState->entryPool = walk;
+         }
+         walk = next;
+      }
+      hashTable[i] = nullptr;
+   }
+   entryCount = 0;
+}
+
 Dictionary::Entry *Dictionary::add(StringTableEntry name)
 {
    if (Entry *ret = lookup(name))
@@ -646,7 +694,15 @@ Dictionary::Entry *Dictionary::add(StringTableEntry name)
       }
    }
 
-   Entry *ret = new Entry(name);
+   Entry *ret;
+   if (exprState && exprState->entryPool)
+   {
+      ret = exprState->entryPool;
+      exprState->entryPool = ret->nextEntry;
+      ret->reuse(name);
+   }
+   else
+      ret = new Entry(name);
    U32 index = HashPointer(name) % U32(hashTableSize);
    ret->nextEntry = hashTable[index];
    hashTable[index] = ret;
@@ -830,6 +886,7 @@ void Dictionary::exportVariables(const char *varString, const char *fileName, bo
 
 ExprEvalState::ExprEvalState() : globalVars(this)
 {
+   entryPool = nullptr;
    thisObject = nullptr;
    currentVariable = nullptr;
    traceOn = false;
@@ -839,11 +896,29 @@ ExprEvalState::~ExprEvalState()
 {
    while (stack.size())
       popFrame();
+   for (U32 i = 0; i < framePool.size(); i++)
+      delete framePool[i];
+   framePool.clear();
+   while (entryPool)
+   {
+      Dictionary::Entry *next = entryPool->nextEntry;
+      delete entryPool;
+      entryPool = next;
+   }
 }
 
 void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace *ns)
 {
-   Dictionary *newFrame = new Dictionary(this);
+   Dictionary *newFrame;
+   if (framePool.size())
+   {
+      newFrame = framePool.last();
+      framePool.pop_back();
+      newFrame->code = nullptr;
+      newFrame->ip = 0;
+   }
+   else
+      newFrame = new Dictionary(this);
    newFrame->scopeName = frameName;
    newFrame->scopeNamespace = ns;
    stack.push_back(newFrame);
@@ -855,7 +930,15 @@ void ExprEvalState::popFrame()
       return;
    Dictionary *last = stack.last();
    stack.pop_back();
-   delete last;
+   // A frame whose table grew past its first size is not kept, so every
+   // frame starts with the same table and lists its entries in one order.
+   if (last->getHashTableSize() == 15)
+   {
+      last->recycle();
+      framePool.push_back(last);
+   }
+   else
+      delete last;
 }
 
 //=============================================================================

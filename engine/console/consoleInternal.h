@@ -144,6 +144,7 @@ class Dictionary
 
       Entry(StringTableEntry name);
       ~Entry();
+      void        reuse(StringTableEntry name);      // as newly made, keeping a small text buffer
 
       U32         getIntValue();                     // as the interpreter loads an integer
       F32         getFloatValue();                   // as the interpreter loads a float
@@ -173,6 +174,7 @@ class Dictionary
    Entry      *add(StringTableEntry name);               // existing or new (type -1, "")
    bool        remove(Entry *);                          // unlink and free; false: not ours
    void        reset();                                  // free every entry
+   void        recycle();                                // empty, the entries kept for the next add
 
    const char *getVariable(StringTableEntry name, bool *entValid = nullptr);
    void        setVariable(StringTableEntry name, const char *value);
@@ -197,6 +199,11 @@ class ExprEvalState
    bool                traceOn;
    Dictionary          globalVars;
    Vector<Dictionary *> stack;           ///< one per active script call, innermost last
+
+   // Frames and variable entries of finished calls, kept for the next ones
+   // so a call allocates nothing once its depth has been reached before.
+   Vector<Dictionary *> framePool;
+   Dictionary::Entry   *entryPool;       ///< linked through nextEntry
 
    ExprEvalState();
    ~ExprEvalState();
