@@ -1017,8 +1017,18 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             PUSH_FLT(gEvalState.currentVariable ? F64(gEvalState.currentVariable->getFloatValue()) : 0.0);
             break;
          case LoadVariableString:
-            STR.setStringValue(gEvalState.currentVariable ? gEvalState.currentVariable->getStringValue() : "");
+         {
+            // Numbers held as numbers print as their console types print
+            // them ("%g" of the 32-bit float, "%d"), written straight in.
+            Dictionary::Entry *var = gEvalState.currentVariable;
+            if (var && var->type == Dictionary::Entry::TypeInternalFloat)
+               STR.setFloatValue(F64(var->fval));
+            else if (var && var->type == Dictionary::Entry::TypeInternalInt)
+               STR.setIntValue(var->ival);
+            else
+               STR.setStringValue(var ? var->getStringValue() : "");
             break;
+         }
 
          case StoreVariableUint:
             NEED_UINT(1);

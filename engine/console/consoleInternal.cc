@@ -591,6 +591,7 @@ Dictionary::Dictionary(ExprEvalState *state)
    entryCount = 0;
    hashTable = static_cast<Entry **>(dMalloc(sizeof(Entry *) * hashTableSize));
    dMemset(hashTable, 0, sizeof(Entry *) * hashTableSize);
+   forgetRecent();
    exprState = state;
    scopeName = nullptr;
    scopeNamespace = nullptr;
@@ -620,13 +621,20 @@ void Dictionary::reset()
       hashTable[i] = nullptr;
    }
    entryCount = 0;
+   forgetRecent();
 }
 
 Dictionary::Entry *Dictionary::lookup(StringTableEntry name)
 {
+   Entry *&slot = recent[recentSlot(name)];
+   if (slot && slot->name == name)
+      return slot;
    for (Entry *walk = hashTable[HashPointer(name) % U32(hashTableSize)]; walk; walk = walk->nextEntry)
       if (walk->name == name)
+      {
+         slot = walk;
          return walk;
+      }
    return nullptr;
 }
 
@@ -658,6 +666,7 @@ void Dictionary::recycle()
       hashTable[i] = nullptr;
    }
    entryCount = 0;
+   forgetRecent();
 }
 
 Dictionary::Entry *Dictionary::add(StringTableEntry name)
@@ -718,6 +727,8 @@ bool Dictionary::remove(Entry *ent)
    if (!*walk)
       return false;
    *walk = ent->nextEntry;
+   if (recent[recentSlot(ent->name)] == ent)
+      recent[recentSlot(ent->name)] = nullptr;
    if (exprState && exprState->currentVariable == ent)
       exprState->currentVariable = nullptr;
    delete ent;

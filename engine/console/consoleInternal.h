@@ -160,6 +160,11 @@ class Dictionary
    S32            entryCount;
    Entry        **hashTable;
    ExprEvalState *exprState;
+   enum { RecentSlots = 8 };
+   Entry         *recent[RecentSlots];  ///< entries found lately, by name address; cleared as entries go
+
+   static U32 recentSlot(StringTableEntry name) { return U32(uintptr_t(name) >> 3) & (RecentSlots - 1); }
+   void forgetRecent() { for (U32 i = 0; i < RecentSlots; i++) recent[i] = nullptr; }
 
  public:
    StringTableEntry scopeName;       ///< for a frame: the running function
