@@ -646,11 +646,13 @@ void Dictionary::recycle()
       reset();
       return;
    }
-   for (S32 i = 0; i < hashTableSize; i++)
+   S32 left = entryCount;
+   for (S32 i = 0; i < hashTableSize && left > 0; i++)
    {
       Entry *walk = hashTable[i];
       while (walk)
       {
+         left--;
          Entry *next = walk->nextEntry;
          if (exprState->currentVariable == walk)
             exprState->currentVariable = nullptr;
@@ -715,6 +717,7 @@ Dictionary::Entry *Dictionary::add(StringTableEntry name)
    U32 index = HashPointer(name) % U32(hashTableSize);
    ret->nextEntry = hashTable[index];
    hashTable[index] = ret;
+   recent[recentSlot(name)] = ret;
    return ret;
 }
 
