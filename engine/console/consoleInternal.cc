@@ -25,18 +25,7 @@ StringTableEntry Namespace::mActivePackages[Namespace::MaxActivePackages];
 U32              Namespace::mNumActivePackages = 0;
 U32              Namespace::mOldNumActivePackages = 0;
 
-//-----------------------------------------------------------------------------
-// Number conversions shared by the setters: defined for every float, where a
-// plain cast is not. NaN, infinities and values beyond 64 bits give 0, as the
-// interpreter and the compiler convert them, so a number held as text reads
-// as the same integer as the number itself.
-
-static U32 truncateToU32(F64 value)
-{
-   if (!(value > -9.2233720368547758e18 && value < 9.2233720368547758e18))
-      return 0;
-   return U32(U64(S64(value)));
-}
+static inline U32 truncateToU32(F64 value) { return Dictionary::Entry::truncateToU32(value); }
 
 //=============================================================================
 // Namespace::Entry
@@ -486,26 +475,21 @@ void Dictionary::Entry::reuse(StringTableEntry in_name)
    dataPtr = nullptr;
 }
 
-void Dictionary::Entry::freeString()
+void Dictionary::Entry::releaseString()
 {
-   if (sval != typeValueEmpty)
-      dFree(sval);
+   dFree(sval);
    sval = typeValueEmpty;
    bufferLen = 0;
 }
 
-U32 Dictionary::Entry::getIntValue()
+U32 Dictionary::Entry::boundIntValue()
 {
-   if (type >= 0)
-      return U32(dAtoi(Con::getData(type, dataPtr, 0)));
-   return ival;
+   return U32(dAtoi(Con::getData(type, dataPtr, 0)));
 }
 
-F32 Dictionary::Entry::getFloatValue()
+F32 Dictionary::Entry::boundFloatValue()
 {
-   if (type >= 0)
-      return dAtof(Con::getData(type, dataPtr, 0));
-   return fval;
+   return dAtof(Con::getData(type, dataPtr, 0));
 }
 
 const char *Dictionary::Entry::getStringValue()
@@ -519,33 +503,17 @@ const char *Dictionary::Entry::getStringValue()
    }
 }
 
-void Dictionary::Entry::setIntValue(U32 val)
+void Dictionary::Entry::setBoundIntValue(U32 val)
 {
-   if (type >= 0)
-   {
-      S32 s = S32(val);
-      const char *dptr = Con::getData(TypeS32, &s, 0);
-      Con::setData(type, dataPtr, 0, 1, &dptr);
-      return;
-   }
-   ival = val;
-   fval = F32(val);
-   freeString();
-   type = TypeInternalInt;
+   S32 s = S32(val);
+   const char *dptr = Con::getData(TypeS32, &s, 0);
+   Con::setData(type, dataPtr, 0, 1, &dptr);
 }
 
-void Dictionary::Entry::setFloatValue(F32 val)
+void Dictionary::Entry::setBoundFloatValue(F32 val)
 {
-   if (type >= 0)
-   {
-      const char *dptr = Con::getData(TypeF32, &val, 0);
-      Con::setData(type, dataPtr, 0, 1, &dptr);
-      return;
-   }
-   fval = val;
-   ival = truncateToU32(val);
-   freeString();
-   type = TypeInternalFloat;
+   const char *dptr = Con::getData(TypeF32, &val, 0);
+   Con::setData(type, dataPtr, 0, 1, &dptr);
 }
 
 void Dictionary::Entry::setStringValue(const char *value)
@@ -624,11 +592,9 @@ void Dictionary::reset()
    forgetRecent();
 }
 
-Dictionary::Entry *Dictionary::lookup(StringTableEntry name)
+Dictionary::Entry *Dictionary::lookupInTable(StringTableEntry name)
 {
    Entry *&slot = recent[recentSlot(name)];
-   if (slot && slot->name == name)
-      return slot;
    for (Entry *walk = hashTable[HashPointer(name) % U32(hashTableSize)]; walk; walk = walk->nextEntry)
       if (walk->name == name)
       {

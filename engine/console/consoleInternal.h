@@ -17,6 +17,9 @@
 
 class ExprEvalState;
 class CodeBlock;
+
+/// The shared empty-string marker of dictionary entries with no text.
+extern char *typeValueEmpty;
 class Stream;
 
 /// Address hash of an interned name.
@@ -146,13 +149,49 @@ class Dictionary
       ~Entry();
       void        reuse(StringTableEntry name);      // as newly made, keeping a small text buffer
 
-      U32         getIntValue();                     // as the interpreter loads an integer
-      F32         getFloatValue();                   // as the interpreter loads a float
+      U32         getIntValue() { return type >= 0 ? boundIntValue() : ival; }     // as the interpreter loads an integer
+      F32         getFloatValue() { return type >= 0 ? boundFloatValue() : fval; } // as the interpreter loads a float
+      U32         boundIntValue();                   // the integer of a bound variable's text
+      F32         boundFloatValue();                 // the float of a bound variable's text
       const char *getStringValue();                  // as the interpreter loads a string
-      void        setIntValue(U32 val);              // integer store (type -3)
-      void        setFloatValue(F32 val);            // float store (type -2)
+      void        setIntValue(U32 val)               // integer store (type -3)
+      {
+         if (type >= 0)
+            return setBoundIntValue(val);
+         ival = val;
+         fval = F32(val);
+         freeString();
+         type = TypeInternalInt;
+      }
+      void        setFloatValue(F32 val)             // float store (type -2)
+      {
+         if (type >= 0)
+            return setBoundFloatValue(val);
+         fval = val;
+         ival = truncateToU32(val);
+         freeString();
+         type = TypeInternalFloat;
+      }
+      void        setBoundIntValue(U32 val);         // a bound variable's integer store, through its text
+      void        setBoundFloatValue(F32 val);       // a bound variable's float store, through its text
+
+      /// A number's integer: defined for every float, where a plain cast is
+      /// not. NaN, infinities and values beyond 64 bits give 0, as the
+      /// interpreter and the compiler convert them, so a number held as text
+      /// reads as the same integer as the number itself.
+      static U32 truncateToU32(F64 value)
+      {
+         if (!(value > -9.2233720368547758e18 && value < 9.2233720368547758e18))
+            return 0;
+         return U32(U64(S64(value)));
+      }
       void        setStringValue(const char *value); // text store; "" deletes a $ variable
-      void        freeString();                      // back to the empty marker
+      void        freeString()                       // back to the empty marker
+      {
+         if (sval != typeValueEmpty)
+            releaseString();
+      }
+      void        releaseString();                   // free the private buffer
    };
 
  private:
@@ -175,7 +214,12 @@ class Dictionary
    Dictionary(ExprEvalState *state);
    ~Dictionary();
 
-   Entry      *lookup(StringTableEntry name);            // null when missing
+   Entry      *lookup(StringTableEntry name)             // null when missing
+   {
+      Entry *e = recent[recentSlot(name)];
+      return (e && e->name == name) ? e : lookupInTable(name);
+   }
+   Entry      *lookupInTable(StringTableEntry name);     // lookup past the recent entries
    Entry      *add(StringTableEntry name);               // existing or new (type -1, "")
    bool        remove(Entry *);                          // unlink and free; false: not ours
    void        reset();                                  // free every entry
@@ -220,8 +264,5 @@ class ExprEvalState
 
 /// The single evaluation state.
 extern ExprEvalState gEvalState;
-
-/// The shared empty-string marker of dictionary entries with no text.
-extern char *typeValueEmpty;
 
 #endif // _EF_CONSOLEINTERNAL_H_
