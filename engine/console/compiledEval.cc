@@ -406,18 +406,21 @@ static inline const char *nsName(Namespace *ns)
 
 // Selects a variable by name: globals in the global dictionary, locals in
 // the innermost frame (none when no frame is open).
-static Dictionary::Entry *selectVariable(StringTableEntry name, bool create)
+__attribute__((noinline, cold)) static Dictionary::Entry *noFrameForLocal(StringTableEntry name, bool create)
+{
+   if (create)
+      Con::warnf(ConsoleLogEntry::Script, "Accessing local variable in global scope... failed: %s", name);
+   return nullptr;
+}
+
+__attribute__((always_inline)) static inline Dictionary::Entry *selectVariable(StringTableEntry name, bool create)
 {
    if (!name)
       return nullptr;
    if (name[0] == '$')
       return create ? gEvalState.globalVars.add(name) : gEvalState.globalVars.lookup(name);
    if (!gEvalState.stack.size())
-   {
-      if (create)
-         Con::warnf(ConsoleLogEntry::Script, "Accessing local variable in global scope... failed: %s", name);
-      return nullptr;
-   }
+      return noFrameForLocal(name, create);
    Dictionary *frame = gEvalState.stack.last();
    return create ? frame->add(name) : frame->lookup(name);
 }

@@ -637,11 +637,8 @@ void Dictionary::recycle()
    forgetRecent();
 }
 
-Dictionary::Entry *Dictionary::add(StringTableEntry name)
+Dictionary::Entry *Dictionary::addNew(StringTableEntry name)
 {
-   if (Entry *ret = lookup(name))
-      return ret;
-
    entryCount++;
    if (entryCount > hashTableSize * 2)
    {

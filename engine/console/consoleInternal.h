@@ -220,7 +220,12 @@ class Dictionary
       return (e && e->name == name) ? e : lookupInTable(name);
    }
    Entry      *lookupInTable(StringTableEntry name);     // lookup past the recent entries
-   Entry      *add(StringTableEntry name);               // existing or new (type -1, "")
+   Entry      *add(StringTableEntry name)                // existing or new (type -1, "")
+   {
+      Entry *e = lookup(name);
+      return e ? e : addNew(name);
+   }
+   Entry      *addNew(StringTableEntry name);            // add of a name not yet present
    bool        remove(Entry *);                          // unlink and free; false: not ours
    void        reset();                                  // free every entry
    void        recycle();                                // empty, the entries kept for the next add
