@@ -556,6 +556,7 @@ void Dictionary::Entry::setStringValue(const char *value)
 Dictionary::Dictionary(ExprEvalState *state)
 {
    hashTableSize = 15;
+   hashFactor = ~U64(0) / U64(hashTableSize) + 1;
    entryCount = 0;
    hashTable = static_cast<Entry **>(dMalloc(sizeof(Entry *) * hashTableSize));
    dMemset(hashTable, 0, sizeof(Entry *) * hashTableSize);
@@ -595,7 +596,7 @@ void Dictionary::reset()
 Dictionary::Entry *Dictionary::lookupInTable(StringTableEntry name)
 {
    Entry *&slot = recent[recentSlot(name)];
-   for (Entry *walk = hashTable[HashPointer(name) % U32(hashTableSize)]; walk; walk = walk->nextEntry)
+   for (Entry *walk = hashTable[bucketOf(name)]; walk; walk = walk->nextEntry)
       if (walk->name == name)
       {
          slot = walk;
@@ -656,12 +657,13 @@ Dictionary::Entry *Dictionary::addNew(StringTableEntry name)
       }
       dFree(hashTable);
       hashTableSize = hashTableSize * 4 - 1;
+      hashFactor = ~U64(0) / U64(hashTableSize) + 1;
       hashTable = static_cast<Entry **>(dMalloc(sizeof(Entry *) * hashTableSize));
       dMemset(hashTable, 0, sizeof(Entry *) * hashTableSize);
       while (head)
       {
          Entry *next = head->nextEntry;
-         U32 index = HashPointer(head->name) % U32(hashTableSize);
+         U32 index = bucketOf(head->name);
          head->nextEntry = hashTable[index];
          hashTable[index] = head;
          head = next;
@@ -677,7 +679,7 @@ Dictionary::Entry *Dictionary::addNew(StringTableEntry name)
    }
    else
       ret = new Entry(name);
-   U32 index = HashPointer(name) % U32(hashTableSize);
+   U32 index = bucketOf(name);
    ret->nextEntry = hashTable[index];
    hashTable[index] = ret;
    recent[recentSlot(name)] = ret;
@@ -686,7 +688,7 @@ Dictionary::Entry *Dictionary::addNew(StringTableEntry name)
 
 bool Dictionary::remove(Entry *ent)
 {
-   Entry **walk = &hashTable[HashPointer(ent->name) % U32(hashTableSize)];
+   Entry **walk = &hashTable[bucketOf(ent->name)];
    while (*walk && *walk != ent)
       walk = &((*walk)->nextEntry);
    // Only entries of this dictionary are unlinked and freed.

@@ -198,7 +198,17 @@ class Dictionary
    S32            hashTableSize;
    S32            entryCount;
    Entry        **hashTable;
+   U64            hashFactor;   ///< 2^64 / hashTableSize rounded up: the bucket by multiplication
    ExprEvalState *exprState;
+
+   /// HashPointer(name) % hashTableSize, without a division: the low 64 bits
+   /// of the factor times the hash, times the table size, have the
+   /// remainder in their top 64 bits, exactly, for every 32-bit hash.
+   U32 bucketOf(StringTableEntry name) const
+   {
+      U64 low = hashFactor * U64(HashPointer(name));
+      return U32((unsigned __int128)low * U64(U32(hashTableSize)) >> 64);
+   }
    enum { RecentSlots = 8 };
    Entry         *recent[RecentSlots];  ///< entries found lately, by name address; cleared as entries go
 
