@@ -536,13 +536,25 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          appendBounded(traceBuffer, sizeof(traceBuffer), pos, ")");
          Con::printf("%s", traceBuffer);
       }
+      Dictionary *frame = gEvalState.stack.last();
       for (U32 i = 0; i < used; i++)
       {
          StringTableEntry var = (StringTableEntry) code[ip + 6 + i];
          if (!var)
             var = StringTable->insert("");
-         Dictionary::Entry *ent = (var[0] == '$') ? gEvalState.globalVars.add(var)
-                                                  : gEvalState.stack.last()->add(var);
+         Dictionary::Entry *ent;
+         if (var[0] == '$')
+            ent = gEvalState.globalVars.add(var);
+         else
+         {
+            // The frame is new: a local is there already only when an
+            // earlier parameter has the same name (or trace output ran
+            // something that set one).
+            bool repeated = !var[0] || gEvalState.traceOn;
+            for (U32 j = 0; j < i && !repeated; j++)
+               repeated = (StringTableEntry) code[ip + 6 + j] == var;
+            ent = repeated ? frame->add(var) : frame->addNew(var);
+         }
          ent->setStringValue(argv[i + 1]);
       }
       ip = ip + paramCount + 6;
