@@ -123,57 +123,10 @@ void Heap::freeTreeNode(TreeNode *n)
 // The free-size tree
 //=============================================================================
 
-// The size index: the same nodes the tree holds, found by size in constant
-// time. It changes nothing in the tree, which alone decides the shape the
-// free-block statistics report.
-static inline bool indexedSize(U32 size) { return size - 1 < IndexedSizes * 16; }
-
-void Heap::indexNode(TreeNode *n)
-{
-   if (!indexedSize(n->size))
-      return;
-   U32 i = n->size / 16 - 1;
-   mBySize[i] = n;
-   mSizeBits[i / 64] |= U64(1) << (i % 64);
-   mSizeWords |= U64(1) << (i / 64);
-}
-
-void Heap::unindexNode(TreeNode *n)
-{
-   if (!indexedSize(n->size))
-      return;
-   U32 i = n->size / 16 - 1;
-   mBySize[i] = nullptr;
-   mSizeBits[i / 64] &= ~(U64(1) << (i % 64));
-   if (!mSizeBits[i / 64])
-      mSizeWords &= ~(U64(1) << (i / 64));
-}
-
-TreeNode *Heap::indexedFit(U32 size) const
-{
-   U32 i = size / 16 - 1;
-   U32 word = i / 64;
-   U64 bits = mSizeBits[word] & (~U64(0) << (i % 64));
-   if (!bits)
-   {
-      U64 words = word + 1 < 64 ? mSizeWords & (~U64(0) << (word + 1)) : 0;
-      if (!words)
-         return nullptr;
-      word = U32(__builtin_ctzll(words));
-      bits = mSizeBits[word];
-   }
-   return mBySize[word * 64 + U32(__builtin_ctzll(bits))];
-}
-
 // Best fit: an exact size wins at once; otherwise the smallest larger size.
 // The queue head is the oldest free block of that size.
 FreeHeader *Heap::treeFindSmallestGreaterThan(U32 size)
 {
-   // Every node of an indexed size is in the index, and every larger node
-   // is larger than any of them: an indexed fit is the tree's best fit.
-   if (indexedSize(size))
-      if (TreeNode *n = indexedFit(size))
-         return n->queueHead;
    TreeNode *best = nullptr;
    TreeNode *x = mFreeTreeRoot;
    while (x != NIL())
@@ -230,8 +183,6 @@ void Heap::treeInsert(Header *block)
    FreeHeader *fb = static_cast<FreeHeader *>(block);
    TreeNode *parent = NIL();
    TreeNode *x = mFreeTreeRoot;
-   if (indexedSize(fb->size) && mBySize[fb->size / 16 - 1])
-      x = mBySize[fb->size / 16 - 1];   // the node of this size: no walk needed
    while (x != NIL())
    {
       if (fb->size == x->size)
@@ -266,7 +217,6 @@ void Heap::treeInsert(Header *block)
    else
       parent->right = z;
    insertFixup(z);
-   indexNode(z);
 }
 
 void Heap::insertFixup(TreeNode *z)
@@ -356,7 +306,6 @@ void Heap::treeRemove(Header *block)
    if (z->queueHead)
       return;
 
-   unindexNode(z);
    // The node's queue is empty: take the node out of the tree. With two
    // children its successor record moves into its place (never the key and
    // queue copied), so the blocks queued at the successor keep their node.
@@ -608,11 +557,6 @@ void Heap::releaseAll()
    mFreeTreeRoot = NIL();
    mTreeFreeList = nullptr;
    mNil.parent   = NIL();
-   for (U32 i = 0; i < IndexedSizes; i++)
-      mBySize[i] = nullptr;
-   for (U32 i = 0; i < IndexedSizes / 64; i++)
-      mSizeBits[i] = 0;
-   mSizeWords = 0;
 }
 
 // The system refused a page (or the request cannot be counted): every page
@@ -762,30 +706,6 @@ const char *Heap::validate(HeapStats *out) const
    if (mFreeTreeRoot->color != Black) return "root is not black";
    if (checkSubtree(mFreeTreeRoot, NIL(), 0, U64(U32_MAX) + 1, stats.treeNodes, why) < 0)
       return why;
-
-   // Size index: exactly the tree's nodes of indexed sizes, each under its size.
-   U32 indexed = 0;
-   for (U32 i = 0; i < IndexedSizes; i++)
-   {
-      bool bit = (mSizeBits[i / 64] >> (i % 64)) & 1;
-      if (bit != (mBySize[i] != nullptr)) return "size index bit disagrees with its slot";
-      if (((mSizeWords >> (i / 64)) & 1) != (mSizeBits[i / 64] != 0)) return "size index word bit is wrong";
-      if (!mBySize[i])
-         continue;
-      indexed++;
-      const TreeNode *n = mBySize[i];
-      if (n->size != (i + 1) * 16 || !n->queueHead) return "size index names a wrong node";
-      const TreeNode *walk = mFreeTreeRoot;
-      while (walk != NIL() && walk != n)
-         walk = n->size < walk->size ? walk->left : walk->right;
-      if (walk != n) return "size index names a node not in the tree";
-   }
-   U32 small = 0;
-   for (const PageRecord *page = mPageList; page; page = page->prevPage)
-      for (Header *block = page->headerList; block; block = block->next())
-         if (block->isFree() && indexedSize(block->size) && nodeAt(block->treeNode)->queueHead == block)
-            small++;
-   if (small != indexed) return "size index misses a node";
 
    // Queues: every entry is a free block of the node's size that names the
    // node; together they hold each free block of the pages exactly once.

@@ -33,9 +33,6 @@ namespace Memory
    static const U32 NodesPerSlab = 2048;
    /// Allocation number that never matches the break number.
    static const U32 NoBreak = 0xFFFFFFFF;
-   /// Free sizes up to this many bytes also have their tree node indexed by
-   /// size, so the common small requests find their best fit without a walk.
-   static const U32 IndexedSizes = 4096;   // sizes 16 to 64 KiB in steps of 16
 
    /// Block flags.
    enum Flags : U16 { Free = 0, InUse = 1, InUseArray = 3 };
@@ -121,8 +118,7 @@ namespace Memory
       constexpr explicit Heap(U32 minPageSize = MinPageSize)
          : mPageList(nullptr), mFreeTreeRoot(&mNil), mTreeFreeList(nullptr),
            mNil{0, Black, &mNil, &mNil, &mNil, nullptr, nullptr, 0}, mSlabs(nullptr), mSlabCount(0),
-           mSlabCapacity(0), mCurrAlloc(0), mBreakAlloc(NoBreak), mMinPageSize(minPageSize),
-           mBySize{}, mSizeBits{}, mSizeWords(0) {}
+           mSlabCapacity(0), mCurrAlloc(0), mBreakAlloc(NoBreak), mMinPageSize(minPageSize) {}
       Heap(const Heap &) = delete;              // the tree points into the object itself
       Heap &operator=(const Heap &) = delete;
 
@@ -162,10 +158,6 @@ namespace Memory
       void        rotateLeft(TreeNode *x);
       void        rotateRight(TreeNode *x);
 
-      void        indexNode(TreeNode *n);             // a new node of an indexed size
-      void        unindexNode(TreeNode *n);           // a node leaving the tree
-      TreeNode   *indexedFit(U32 size) const;         // smallest indexed node of at least size, or null
-
       void        checkUnusedAlloc(Header *block, U32 size); // split off the tail past size when it can stand alone
       [[noreturn]] void memoryError();                // release everything, alert, exit with -1
 
@@ -183,12 +175,6 @@ namespace Memory
       U32         mCurrAlloc;       // allocations made so far
       U32         mBreakAlloc;      // allocation number that breaks into the debugger, or NoBreak
       U32         mMinPageSize;     // smallest block page
-
-      // The tree's nodes of sizes up to IndexedSizes * 16, by size / 16 - 1,
-      // with a bit per size that has a node and a bit per word of those.
-      TreeNode   *mBySize[IndexedSizes];
-      U64         mSizeBits[IndexedSizes / 64];
-      U64         mSizeWords;
    };
 
    /// The process heap; constant-initialised and never destroyed.
