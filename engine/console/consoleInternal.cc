@@ -557,6 +557,7 @@ Dictionary::Dictionary(ExprEvalState *state)
 {
    hashTableSize = 15;
    hashFactor = ~U64(0) / U64(hashTableSize) + 1;
+   filledBuckets = 0;
    entryCount = 0;
    hashTable = static_cast<Entry **>(dMalloc(sizeof(Entry *) * hashTableSize));
    dMemset(hashTable, 0, sizeof(Entry *) * hashTableSize);
@@ -590,6 +591,7 @@ void Dictionary::reset()
       hashTable[i] = nullptr;
    }
    entryCount = 0;
+   filledBuckets = 0;
    forgetRecent();
 }
 
@@ -613,9 +615,18 @@ void Dictionary::recycle()
       reset();
       return;
    }
+   // A small table visits only the buckets entries went into.
+   U32 buckets = hashTableSize <= 32 ? filledBuckets : 0;
    S32 left = entryCount;
    for (S32 i = 0; i < hashTableSize && left > 0; i++)
    {
+      if (hashTableSize <= 32)
+      {
+         if (!buckets)
+            break;
+         i = S32(__builtin_ctz(buckets));
+         buckets &= buckets - 1;
+      }
       Entry *walk = hashTable[i];
       while (walk)
       {
@@ -635,6 +646,7 @@ void Dictionary::recycle()
       hashTable[i] = nullptr;
    }
    entryCount = 0;
+   filledBuckets = 0;
    forgetRecent();
 }
 
@@ -682,6 +694,7 @@ Dictionary::Entry *Dictionary::addNew(StringTableEntry name)
    U32 index = bucketOf(name);
    ret->nextEntry = hashTable[index];
    hashTable[index] = ret;
+   filledBuckets |= hashTableSize <= 32 ? U32(1) << index : 0;
    recent[recentSlot(name)] = ret;
    return ret;
 }

@@ -199,6 +199,7 @@ class Dictionary
    S32            entryCount;
    Entry        **hashTable;
    U64            hashFactor;   ///< 2^64 / hashTableSize rounded up: the bucket by multiplication
+   U32            filledBuckets;///< a bit per bucket an entry went into, while the table has 32 or fewer
    ExprEvalState *exprState;
 
    /// HashPointer(name) % hashTableSize, without a division: the low 64 bits

@@ -18,19 +18,31 @@ namespace NumberText
    /// "%d" of value into out (room for 12 bytes); returns the length.
    inline U32 formatInt(char *out, S32 value)
    {
+      static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                  "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                  "8081828384858687888990919293949596979899";
       char digits[12];
-      U32 n = 0;
+      U32 n = 12;
       U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
-      do
+      while (magnitude >= 100)
       {
-         digits[n++] = char('0' + magnitude % 10);
-         magnitude /= 10;
-      } while (magnitude);
+         U32 pair = magnitude % 100;
+         magnitude /= 100;
+         digits[--n] = pairs[pair * 2 + 1];
+         digits[--n] = pairs[pair * 2];
+      }
+      if (magnitude >= 10)
+      {
+         digits[--n] = pairs[magnitude * 2 + 1];
+         digits[--n] = pairs[magnitude * 2];
+      }
+      else
+         digits[--n] = char('0' + magnitude);
       U32 len = 0;
       if (value < 0)
          out[len++] = '-';
-      while (n)
-         out[len++] = digits[--n];
+      while (n < 12)
+         out[len++] = digits[n++];
       out[len] = 0;
       return len;
    }
