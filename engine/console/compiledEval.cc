@@ -60,6 +60,7 @@ static U32         sgCallDepth = 0;        // runs now active
 static AbortReason sgAbort = None;         // set when the outermost run must end
 static U64         sgBudget = 0;           // instructions left; 0 means no limit
 static bool        sgBudgeted = false;
+static bool        sgWatching = false;     // an abort or a budget: each instruction looks at them
 static char        traceBuffer[1024];
 static char        errorBuffer[256];
 
@@ -69,6 +70,7 @@ static void abortRun(AbortReason why)
    if (sgAbort != None)
       return;
    sgAbort = why;
+   sgWatching = true;
    switch (why)
    {
       case StackOverflow:
@@ -105,6 +107,7 @@ void Interpreter::setInstructionBudget(U64 instructions)
 {
    sgBudget = instructions;
    sgBudgeted = instructions != 0;
+   sgWatching = sgBudgeted || sgAbort != None;
 }
 
 // NaN, infinities and values beyond 64 bits have no integer; they give 0,
@@ -676,13 +679,18 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 #define NEXT_INSTRUCTION() \
    do \
    { \
-      if (sgAbort != None || ip >= codeSize) \
-         goto endRun; \
-      if (sgBudgeted && !sgBudget--) \
+      if (__builtin_expect(sgWatching, 0)) \
       { \
-         abortRun(OutOfBudget); \
-         goto endRun; \
+         if (sgAbort != None) \
+            goto endRun; \
+         if (sgBudgeted && !sgBudget--) \
+         { \
+            abortRun(OutOfBudget); \
+            goto endRun; \
+         } \
       } \
+      if (ip >= codeSize) \
+         goto endRun; \
       instruction = U32(code[ip++]); \
       if (instruction < U32(Invalid)) \
          goto *sgInstructionLabels[instruction]; \
@@ -1597,6 +1605,7 @@ endRun:
    if (!sgCallDepth && sgAbort != None)
    {
       sgAbort = None;
+      sgWatching = sgBudgeted;
       UINT = 0;
       FLT = 0;
       STR.startStackSize = 0;
