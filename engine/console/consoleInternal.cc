@@ -25,8 +25,6 @@ StringTableEntry Namespace::mActivePackages[Namespace::MaxActivePackages];
 U32              Namespace::mNumActivePackages = 0;
 U32              Namespace::mOldNumActivePackages = 0;
 
-static inline U32 truncateToU32(F64 value) { return Dictionary::Entry::truncateToU32(value); }
-
 //=============================================================================
 // Namespace::Entry
 
