@@ -3,6 +3,7 @@
 //-----------------------------------------------------------------------------
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
+#include "console/numberText.h"
 #include "console/scriptHooks.h"
 #include "core/stringTable.h"
 #include "core/fileStream.h"
@@ -26,19 +27,6 @@ U32              Namespace::mOldNumActivePackages = 0;
 Namespace      **Namespace::mNamespaceIndex = nullptr;
 U32              Namespace::mNamespaceIndexSize = 0;
 U32              Namespace::mNamespaceCount = 0;
-
-//-----------------------------------------------------------------------------
-// Number conversions shared by the setters: defined for every float, where a
-// plain cast is not. NaN, infinities and values beyond 64 bits give 0, as the
-// interpreter and the compiler convert them, so a number held as text reads
-// as the same integer as the number itself.
-
-static U32 truncateToU32(F64 value)
-{
-   if (!(value > -9.2233720368547758e18 && value < 9.2233720368547758e18))
-      return 0;
-   return U32(U64(S64(value)));
-}
 
 //=============================================================================
 // Namespace::Entry
@@ -620,26 +608,38 @@ Dictionary::Entry::~Entry()
    freeString();
 }
 
-void Dictionary::Entry::freeString()
+// A text buffer up to this size stays with an entry that is kept for reuse.
+static const U32 KeptBufferLen = 256;
+
+void Dictionary::Entry::reuse(StringTableEntry in_name)
 {
+   name = in_name;
+   nextEntry = nullptr;
+   type = TypeInternalString;
+   if (bufferLen > KeptBufferLen)
+      freeString();
    if (sval != typeValueEmpty)
-      dFree(sval);
+      sval[0] = 0;
+   ival = 0;
+   fval = 0;
+   dataPtr = nullptr;
+}
+
+void Dictionary::Entry::releaseString()
+{
+   dFree(sval);
    sval = typeValueEmpty;
    bufferLen = 0;
 }
 
-U32 Dictionary::Entry::getIntValue()
+U32 Dictionary::Entry::boundIntValue()
 {
-   if (type >= 0)
-      return U32(dAtoi(Con::getData(type, dataPtr, 0)));
-   return ival;
+   return U32(dAtoi(Con::getData(type, dataPtr, 0)));
 }
 
-F32 Dictionary::Entry::getFloatValue()
+F32 Dictionary::Entry::boundFloatValue()
 {
-   if (type >= 0)
-      return dAtof(Con::getData(type, dataPtr, 0));
-   return fval;
+   return dAtof(Con::getData(type, dataPtr, 0));
 }
 
 const char *Dictionary::Entry::getStringValue()
@@ -653,33 +653,17 @@ const char *Dictionary::Entry::getStringValue()
    }
 }
 
-void Dictionary::Entry::setIntValue(U32 val)
+void Dictionary::Entry::setBoundIntValue(U32 val)
 {
-   if (type >= 0)
-   {
-      S32 s = S32(val);
-      const char *dptr = Con::getData(TypeS32, &s, 0);
-      Con::setData(type, dataPtr, 0, 1, &dptr);
-      return;
-   }
-   ival = val;
-   fval = F32(val);
-   freeString();
-   type = TypeInternalInt;
+   S32 s = S32(val);
+   const char *dptr = Con::getData(TypeS32, &s, 0);
+   Con::setData(type, dataPtr, 0, 1, &dptr);
 }
 
-void Dictionary::Entry::setFloatValue(F32 val)
+void Dictionary::Entry::setBoundFloatValue(F32 val)
 {
-   if (type >= 0)
-   {
-      const char *dptr = Con::getData(TypeF32, &val, 0);
-      Con::setData(type, dataPtr, 0, 1, &dptr);
-      return;
-   }
-   fval = val;
-   ival = truncateToU32(val);
-   freeString();
-   type = TypeInternalFloat;
+   const char *dptr = Con::getData(TypeF32, &val, 0);
+   Con::setData(type, dataPtr, 0, 1, &dptr);
 }
 
 void Dictionary::Entry::setStringValue(const char *value)
@@ -696,7 +680,7 @@ void Dictionary::Entry::setStringValue(const char *value)
    if (!value[0] && name[0] == '$' && gEvalState.globalVars.remove(this))
       return;
 
-   fval = dAtof(value);
+   fval = NumberText::toFloat(value);
    ival = truncateToU32(fval);
    type = TypeInternalString;
 
@@ -722,9 +706,12 @@ void Dictionary::Entry::setStringValue(const char *value)
 Dictionary::Dictionary(ExprEvalState *state)
 {
    hashTableSize = 15;
+   hashFactor = ~U64(0) / U64(hashTableSize) + 1;
+   filledBuckets = 0;
    entryCount = 0;
    hashTable = static_cast<Entry **>(dMalloc(sizeof(Entry *) * hashTableSize));
    dMemset(hashTable, 0, sizeof(Entry *) * hashTableSize);
+   forgetRecent();
    exprState = state;
    scopeName = nullptr;
    scopeNamespace = nullptr;
@@ -754,21 +741,67 @@ void Dictionary::reset()
       hashTable[i] = nullptr;
    }
    entryCount = 0;
+   filledBuckets = 0;
+   forgetRecent();
 }
 
-Dictionary::Entry *Dictionary::lookup(StringTableEntry name)
+Dictionary::Entry *Dictionary::lookupInTable(StringTableEntry name)
 {
-   for (Entry *walk = hashTable[HashPointer(name) % U32(hashTableSize)]; walk; walk = walk->nextEntry)
+   Entry *&slot = recent[recentSlot(name)];
+   for (Entry *walk = hashTable[bucketOf(name)]; walk; walk = walk->nextEntry)
       if (walk->name == name)
+      {
+         slot = walk;
          return walk;
+      }
    return nullptr;
 }
 
-Dictionary::Entry *Dictionary::add(StringTableEntry name)
+// Every entry of the dictionary goes to the evaluation state's pool.
+void Dictionary::recycle()
 {
-   if (Entry *ret = lookup(name))
-      return ret;
+   if (!exprState)
+   {
+      reset();
+      return;
+   }
+   // A small table visits only the buckets entries went into.
+   U32 buckets = hashTableSize <= 32 ? filledBuckets : 0;
+   S32 left = entryCount;
+   for (S32 i = 0; i < hashTableSize && left > 0; i++)
+   {
+      if (hashTableSize <= 32)
+      {
+         if (!buckets)
+            break;
+         i = S32(__builtin_ctz(buckets));
+         buckets &= buckets - 1;
+      }
+      Entry *walk = hashTable[i];
+      while (walk)
+      {
+         left--;
+         Entry *next = walk->nextEntry;
+         if (exprState->currentVariable == walk)
+            exprState->currentVariable = nullptr;
+         if (walk->type >= 0)
+            delete walk;
+         else
+         {
+            walk->nextEntry = exprState->entryPool;
+            exprState->entryPool = walk;
+         }
+         walk = next;
+      }
+      hashTable[i] = nullptr;
+   }
+   entryCount = 0;
+   filledBuckets = 0;
+   forgetRecent();
+}
 
+Dictionary::Entry *Dictionary::addNew(StringTableEntry name)
+{
    entryCount++;
    if (entryCount > hashTableSize * 2)
    {
@@ -786,34 +819,47 @@ Dictionary::Entry *Dictionary::add(StringTableEntry name)
       }
       dFree(hashTable);
       hashTableSize = hashTableSize * 4 - 1;
+      hashFactor = ~U64(0) / U64(hashTableSize) + 1;
       hashTable = static_cast<Entry **>(dMalloc(sizeof(Entry *) * hashTableSize));
       dMemset(hashTable, 0, sizeof(Entry *) * hashTableSize);
       while (head)
       {
          Entry *next = head->nextEntry;
-         U32 index = HashPointer(head->name) % U32(hashTableSize);
+         U32 index = bucketOf(head->name);
          head->nextEntry = hashTable[index];
          hashTable[index] = head;
          head = next;
       }
    }
 
-   Entry *ret = new Entry(name);
-   U32 index = HashPointer(name) % U32(hashTableSize);
+   Entry *ret;
+   if (exprState && exprState->entryPool)
+   {
+      ret = exprState->entryPool;
+      exprState->entryPool = ret->nextEntry;
+      ret->reuse(name);
+   }
+   else
+      ret = new Entry(name);
+   U32 index = bucketOf(name);
    ret->nextEntry = hashTable[index];
    hashTable[index] = ret;
+   filledBuckets |= hashTableSize <= 32 ? U32(1) << index : 0;
+   recent[recentSlot(name)] = ret;
    return ret;
 }
 
 bool Dictionary::remove(Entry *ent)
 {
-   Entry **walk = &hashTable[HashPointer(ent->name) % U32(hashTableSize)];
+   Entry **walk = &hashTable[bucketOf(ent->name)];
    while (*walk && *walk != ent)
       walk = &((*walk)->nextEntry);
    // Only entries of this dictionary are unlinked and freed.
    if (!*walk)
       return false;
    *walk = ent->nextEntry;
+   if (recent[recentSlot(ent->name)] == ent)
+      recent[recentSlot(ent->name)] = nullptr;
    if (exprState && exprState->currentVariable == ent)
       exprState->currentVariable = nullptr;
    delete ent;
@@ -984,6 +1030,7 @@ void Dictionary::exportVariables(const char *varString, const char *fileName, bo
 
 ExprEvalState::ExprEvalState() : globalVars(this)
 {
+   entryPool = nullptr;
    thisObject = nullptr;
    currentVariable = nullptr;
    traceOn = false;
@@ -993,11 +1040,29 @@ ExprEvalState::~ExprEvalState()
 {
    while (stack.size())
       popFrame();
+   for (U32 i = 0; i < framePool.size(); i++)
+      delete framePool[i];
+   framePool.clear();
+   while (entryPool)
+   {
+      Dictionary::Entry *next = entryPool->nextEntry;
+      delete entryPool;
+      entryPool = next;
+   }
 }
 
 void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace *ns)
 {
-   Dictionary *newFrame = new Dictionary(this);
+   Dictionary *newFrame;
+   if (framePool.size())
+   {
+      newFrame = framePool.last();
+      framePool.pop_back();
+      newFrame->code = nullptr;
+      newFrame->ip = 0;
+   }
+   else
+      newFrame = new Dictionary(this);
    newFrame->scopeName = frameName;
    newFrame->scopeNamespace = ns;
    stack.push_back(newFrame);
@@ -1009,7 +1074,15 @@ void ExprEvalState::popFrame()
       return;
    Dictionary *last = stack.last();
    stack.pop_back();
-   delete last;
+   // A frame whose table grew past its first size is not kept, so every
+   // frame starts with the same table and lists its entries in one order.
+   if (last->getHashTableSize() == 15)
+   {
+      last->recycle();
+      framePool.push_back(last);
+   }
+   else
+      delete last;
 }
 
 //=============================================================================

@@ -393,6 +393,9 @@ namespace
 // long names never collapse into one field.
 StringTableEntry indexedFieldName(StringTableEntry slotName, const char *array)
 {
+   // No index: the name is the slot's own text, found without formatting.
+   if (!array[0])
+      return StringTable->insert(slotName, false);
    char    small[256];
    dsize_t len = dStrlen(slotName) + dStrlen(array) + 1;
    char   *buffer = len <= sizeof(small) ? small : static_cast<char *>(dMalloc(len));
