@@ -490,9 +490,12 @@ void mouseWheel(const SDL_MouseWheelEvent &w)
    postMouseInput(SI_ZAXIS, 2, SI_MOVE, F32(delta));
 }
 
+// Messages of a window already closed (still queued when it went) are dropped.
 void windowEvent(const SDL_WindowEvent &w)
 {
-   void *win = winState.appWindow;
+   SDL_Window *win = static_cast<SDL_Window *>(winState.appWindow);
+   if (!win || w.windowID != sdl().SDL_GetWindowID(win))
+      return;
    switch (w.event)
    {
       case SDL_WINDOWEVENT_MOVED:
