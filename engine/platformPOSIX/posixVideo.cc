@@ -117,6 +117,9 @@ bool Video::openWindow(const char *title, S32 width, S32 height, bool fullScreen
    // full-screen mode is left as it is, not minimized.
    sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
    sdl().SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+   // Contexts come from EGL on every display, as the headless ones do, so a
+   // program may hold both kinds on one thread.
+   sdl().SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
    if (!SDLHost::startSubsystem(SDL_INIT_VIDEO, why, sizeof(why)))
       return fail("no display", why);
 
