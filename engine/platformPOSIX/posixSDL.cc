@@ -6,6 +6,18 @@
 #include "platformPOSIX/platformPOSIX.h"
 #include "platform/platform.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define EF_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define EF_LEAK_CHECKED 1
+#endif
+#ifdef EF_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #ifndef EF_SDL2_SONAME
 #define EF_SDL2_SONAME "libSDL2-2.0.so.0"
 #endif
@@ -59,8 +71,17 @@ bool isLoaded() { return sgLoaded; }
 const char *loadFailure() { return sgFailure; }
 const Functions &fn() { return sgFunctions; }
 
+#ifdef EF_LEAK_CHECKED
+ForeignAllocations::ForeignAllocations() { __lsan_disable(); }
+ForeignAllocations::~ForeignAllocations() { __lsan_enable(); }
+#else
+ForeignAllocations::ForeignAllocations() {}
+ForeignAllocations::~ForeignAllocations() {}
+#endif
+
 bool startSubsystem(Uint32 flags, char *why, U32 whySize)
 {
+   ForeignAllocations foreign;
    if (!load())
    {
       dSprintf(why, whySize, "%s", sgFailure);

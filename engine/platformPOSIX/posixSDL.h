@@ -100,6 +100,16 @@ namespace SDLHost
    /// false with the library's reason in `why` (at least 256 characters).
    bool startSubsystem(Uint32 flags, char *why, U32 whySize);
    void stopSubsystem(Uint32 flags);  // stop one again; the library stays loaded
+
+   /// While one lives, memory allocated is not reported as leaked by the leak
+   /// checker of sanitized builds: the window library, the display client
+   /// libraries and the graphics driver keep blocks for the life of the
+   /// process (and unload the code that knows them), which are not ours to free.
+   struct ForeignAllocations
+   {
+      ForeignAllocations();
+      ~ForeignAllocations();
+   };
 }
 
 #endif // _EF_POSIXSDL_H_

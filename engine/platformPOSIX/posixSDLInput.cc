@@ -676,12 +676,16 @@ bool SDLInput::pump(U32 waitMs)
       return false;
    bool any = false;
    SDL_Event e;
-   if (waitMs && sdl().SDL_WaitEventTimeout(&e, S32(waitMs > INT_MAX ? INT_MAX : waitMs)))
+   auto next = [&](S32 wait) {
+      SDLHost::ForeignAllocations foreign;
+      return wait ? sdl().SDL_WaitEventTimeout(&e, wait) : sdl().SDL_PollEvent(&e);
+   };
+   if (waitMs && next(S32(waitMs > INT_MAX ? INT_MAX : waitMs)))
    {
       any = true;
       handle(e);
    }
-   while (sdl().SDL_PollEvent(&e))
+   while (next(0))
    {
       any = true;
       handle(e);

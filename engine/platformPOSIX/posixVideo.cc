@@ -89,6 +89,55 @@ bool isFullScreenWindow()
    return sgWindow && (sdl().SDL_GetWindowFlags(sgWindow) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+// The display. Without one the library falls back to drivers that show
+// nothing; a window nobody can see is refused unless such a driver was asked
+// for by name (SDL_VIDEODRIVER).
+bool startDisplay(char *why, U32 whySize)
+{
+   if (!SDLHost::startSubsystem(SDL_INIT_VIDEO, why, whySize))
+      return false;
+   const char *driver = sdl().SDL_GetCurrentVideoDriver();
+   const char *wanted = getenv("SDL_VIDEODRIVER");
+   if (driver && (!dStrcmp(driver, "offscreen") || !dStrcmp(driver, "dummy")) && !(wanted && dStrstr(wanted, driver)))
+   {
+      SDLHost::stopSubsystem(SDL_INIT_VIDEO);
+      dSprintf(why, whySize, "no X11 or Wayland display to open a window on (DISPLAY is not set)");
+      return false;
+   }
+   return true;
+}
+
+// The window and its context, asking for OpenGL 4.5 compatibility first.
+bool createWindowAndContext(const char *title, S32 width, S32 height, bool fullScreen)
+{
+   SDLHost::ForeignAllocations foreign;
+   sdl().SDL_GL_ResetAttributes();
+   sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+   sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+   sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+   sdl().SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+   sdl().SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+
+   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+   sgWindow = sdl().SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                     height, flags);
+   if (!sgWindow)
+      return fail("cannot open a window", sdl().SDL_GetError());
+
+   sgContext = sdl().SDL_GL_CreateContext(sgWindow);
+   if (!sgContext)
+   {
+      PlatformConsole::warnf(PlatformConsole::General,
+                             "Video: no OpenGL 4.5 compatibility context (%s); using the driver's default",
+                             sdl().SDL_GetError());
+      sdl().SDL_GL_ResetAttributes();
+      sgContext = sdl().SDL_GL_CreateContext(sgWindow);
+   }
+   if (!sgContext || sdl().SDL_GL_MakeCurrent(sgWindow, sgContext) != 0)
+      return fail("cannot make an OpenGL context", sdl().SDL_GetError());
+   return true;
+}
+
 } // namespace
 
 Video::ContextListener *Video::ContextListener::first = nullptr;
@@ -120,34 +169,11 @@ bool Video::openWindow(const char *title, S32 width, S32 height, bool fullScreen
    // Contexts come from EGL on every display, as the headless ones do, so a
    // program may hold both kinds on one thread.
    sdl().SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-   if (!SDLHost::startSubsystem(SDL_INIT_VIDEO, why, sizeof(why)))
+   if (!startDisplay(why, sizeof(why)))
       return fail("no display", why);
 
-   sdl().SDL_GL_ResetAttributes();
-   sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
-   sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
-   sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-   sdl().SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-   sdl().SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-
-   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-   sgWindow = sdl().SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                     height, flags);
-   if (!sgWindow)
-      return fail("cannot open a window", sdl().SDL_GetError());
-
-   sgContext = sdl().SDL_GL_CreateContext(sgWindow);
-   if (!sgContext)
+   if (!createWindowAndContext(title, width, height, fullScreen))
    {
-      PlatformConsole::warnf(PlatformConsole::General,
-                             "Video: no OpenGL 4.5 compatibility context (%s); using the driver's default",
-                             sdl().SDL_GetError());
-      sdl().SDL_GL_ResetAttributes();
-      sgContext = sdl().SDL_GL_CreateContext(sgWindow);
-   }
-   if (!sgContext || sdl().SDL_GL_MakeCurrent(sgWindow, sgContext) != 0)
-   {
-      fail("cannot make an OpenGL context", sdl().SDL_GetError());
       destroy();
       return false;
    }
@@ -186,6 +212,7 @@ void Video::destroy()
    if (!sgWindow && !sgContext)
       return;
    stopListeners();
+   SDLHost::ForeignAllocations foreign;
    if (sgContext)
       sdl().SDL_GL_DeleteContext(sgContext);
    if (sgWindow)
@@ -297,7 +324,7 @@ bool readDesktopMode(bool connect, S32 *width, S32 *height, S32 *bitsPerPixel)
       if (!connect)
          return false;
       sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-      if (!SDLHost::startSubsystem(SDL_INIT_VIDEO, why, sizeof(why)))
+      if (!startDisplay(why, sizeof(why)))
          return false;
    }
    SDL_DisplayMode mode;
