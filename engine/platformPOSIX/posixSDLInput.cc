@@ -585,18 +585,24 @@ bool SDLInput::start(bool withWindow)
       sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
       // Joysticks are read while the window is in the background too.
       sdl().SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-      if (!SDLHost::startSubsystem(SDL_INIT_JOYSTICK, why, sizeof(why)))
+      if (SDLHost::startSubsystem(SDL_INIT_JOYSTICK, why, sizeof(why)))
+      {
+         // Force feedback is optional: most machines have no such device.
+         SDLHost::startSubsystem(SDL_INIT_HAPTIC, why, sizeof(why));
+         sdl().SDL_JoystickEventState(SDL_ENABLE);
+         sgStarted = true;
+         S32 count = sdl().SDL_NumJoysticks();
+         for (S32 i = 0; i < count; i++)
+            openJoystick(i);
+      }
+      else
       {
          PlatformConsole::warnf(PlatformConsole::General, "Input: no joysticks: %s", why);
-         return false;
+         // A window's keyboard and mouse need only the event queue, which the display started.
+         if (!withWindow)
+            return false;
+         sgStarted = true;
       }
-      // Force feedback is optional: most machines have no such device.
-      SDLHost::startSubsystem(SDL_INIT_HAPTIC, why, sizeof(why));
-      sdl().SDL_JoystickEventState(SDL_ENABLE);
-      sgStarted = true;
-      S32 count = sdl().SDL_NumJoysticks();
-      for (S32 i = 0; i < count; i++)
-         openJoystick(i);
    }
    if (withWindow && !sgWindowDevices)
    {
@@ -615,7 +621,8 @@ void SDLInput::stop()
       return;
    windowClosed();
    for (U32 i = 0; i < MaxJoysticks; i++)
-      closeJoystick(sgJoysticks[i]);
+      if (sgJoysticks[i].handle)
+         closeJoystick(sgJoysticks[i]);
    SDLHost::stopSubsystem(SDL_INIT_HAPTIC);
    SDLHost::stopSubsystem(SDL_INIT_JOYSTICK);
    sgStarted = false;

@@ -20,7 +20,8 @@ namespace SDLInput
 {
    /// Starts the joysticks (and force feedback); with a window also the
    /// keyboard and mouse. False, with the reason in the log, when the library
-   /// cannot start joysticks. The devices join the next Input::init.
+   /// cannot be loaded or, without a window, joysticks cannot start. The
+   /// devices join the next Input::init.
    bool start(bool withWindow);
    void stop();                          // close every joystick and haptic device
    bool isStarted();                     // start() succeeded and stop() has not run
