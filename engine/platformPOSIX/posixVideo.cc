@@ -193,7 +193,9 @@ bool Video::openWindow(const char *title, S32 width, S32 height, bool fullScreen
                            major, minor, compat ? "compatibility" : "core");
    startListeners();
 
-   // The devices that need a window, and the joysticks, join the input layer.
+   // The devices that need a window, and the joysticks, join the input
+   // layer; key presses bring the layout's text with them.
+   sdl().SDL_StartTextInput();
    SDLInput::start(true);
    Input::init();
    SDLInput::syncFocus();

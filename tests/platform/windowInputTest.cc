@@ -139,6 +139,47 @@ TEST_F(WindowInputTest, KeysArriveWithCodesModifiersAndCharacters)
    EXPECT_EQ(Input::getModifierKeys(), 0);
 }
 
+// On another layout keys keep their positions (key codes) and carry that
+// layout's characters, and the character-to-key query follows the layout.
+TEST_F(WindowInputTest, CharactersFollowTheCurrentLayout)
+{
+   if (!XvfbTest::programExists("setxkbmap"))
+      GTEST_SKIP() << "setxkbmap is not installed";
+   ASSERT_EQ(XvfbTest::runProgram({"setxkbmap", "fr"}), 0);
+   struct Restore { ~Restore() { XvfbTest::runProgram({"setxkbmap", "us"}); } } restore;
+   ASSERT_TRUE(XvfbTest::waitFor([] { return Input::getKeyCode('a') == 49; }, pump))
+      << "the layout change never arrived; 'a' is on key " << Input::getKeyCode('a');
+
+   struct Case { const char *keysym; U16 key; U16 ascii; };
+   const Case cases[] = {
+      {"a", 49, 'a'},          // where the US layout has q
+      {"q", 33, 'q'},          // where it has a
+      {"eacute", 25, 0xE9},    // the 2 key
+      {"comma", 45, ','},      // the m key
+   };
+   for (const Case &c : cases)
+   {
+      game.clear();
+      ASSERT_TRUE(XvfbTest::xdotool({"key", c.keysym}));
+      std::vector<InputEvent> got = keys(2);
+      ASSERT_EQ(got.size(), 2u) << c.keysym;
+      EXPECT_EQ(got[0].objInst, c.key) << c.keysym;
+      EXPECT_EQ(got[0].ascii, c.ascii) << c.keysym;
+      EXPECT_EQ(Input::getKeyCode(c.ascii), c.key) << c.keysym;
+   }
+
+   // Digits need shift here: the shifted character is the layout's text for
+   // the press, not a capital of the unshifted one.
+   game.clear();
+   ASSERT_TRUE(XvfbTest::xdotool({"key", "2"}));
+   std::vector<InputEvent> got = keys(4);
+   ASSERT_EQ(got.size(), 4u);
+   EXPECT_EQ(got[0].objInst, KEY_LSHIFT);
+   EXPECT_EQ(got[1].objInst, 25);
+   EXPECT_EQ(got[1].modifier, SI_LSHIFT);
+   EXPECT_EQ(got[1].ascii, '2');
+}
+
 TEST_F(WindowInputTest, MouseMovesAndButtonsInTheWindow)
 {
    ASSERT_TRUE(XvfbTest::xdotool({"search", "--name", title, "mousemove", "--window", "%1", "100", "50"}));
@@ -170,15 +211,16 @@ TEST_F(WindowInputTest, FullScreenMouseReportsRelativeAxes)
    pump();
    game.clear();
    ASSERT_TRUE(XvfbTest::xdotool({"mousemove_relative", "--", "-30", "20"}));
-   auto axis = [&](U16 type) {
-      F32 sum = 0;
-      for (const InputEvent &e : ofDevice(game.inputs, MouseDeviceType))
-         if (e.objType == type && e.action == SI_MOVE)
-            sum += e.fValue;
-      return sum;
+   // One movement reports x, then y, from the same change.
+   auto moved = [&] {
+      std::vector<InputEvent> m = ofDevice(game.inputs, MouseDeviceType);
+      for (size_t i = 0; i + 1 < m.size(); i++)
+         if (m[i].objType == SI_XAXIS && m[i].fValue == -30.0f && m[i + 1].objType == SI_YAXIS &&
+             m[i + 1].fValue == 20.0f && m[i].action == SI_MOVE)
+            return true;
+      return false;
    };
-   EXPECT_TRUE(XvfbTest::waitFor([&] { return axis(SI_XAXIS) == -30.0f && axis(SI_YAXIS) == 20.0f; }, pump))
-      << axis(SI_XAXIS) << " " << axis(SI_YAXIS);
+   EXPECT_TRUE(XvfbTest::waitFor(moved, pump));
    EXPECT_TRUE(game.moves.empty());
 
    ASSERT_TRUE(Video::setFullScreen(false));
