@@ -34,6 +34,15 @@ namespace SDLInput
 
    _SDL_Haptic *getHaptic();             // the first force-feedback device, or null
 
+   // The keyboard (posixSDLKeyboard.cc)
+   U16  keyCodeOfScancode(S32 scancode); // the engine's key code of a key position, 0 for none
+   void installLayout();                 // the current layout becomes the input layer's
+   void removeLayout();                  // back to the built-in US layout
+   void layoutChanged();                 // the system switched layouts: forget what was learnt
+   /// The layout gave character c for the key in that KEY_STATE; the
+   /// input layer's table is rebuilt when it is news.
+   void learnCharacter(U16 keyCode, S32 state, U16 c);
+
    /// The event's character from a keyboard layout's text (UTF-8, at most
    /// `size` bytes, stopping at a terminator): the only character, or of two
    /// or more the second (unless it is 0); a character beyond 16 bits, or
