@@ -38,6 +38,8 @@
    X(void, SDL_WarpMouseInWindow, (SDL_Window *, int, int))                                          \
    X(int, SDL_ShowCursor, (int))                                                                     \
    X(Uint32, SDL_GetGlobalMouseState, (int *, int *))                                                \
+   X(Uint32, SDL_GetMouseState, (int *, int *))                                                      \
+   X(SDL_Window *, SDL_GetMouseFocus, (void))                                                        \
    X(int, SDL_GetDesktopDisplayMode, (int, SDL_DisplayMode *))                                       \
    X(void, SDL_DisableScreenSaver, (void))                                                           \
    X(void, SDL_EnableScreenSaver, (void))                                                            \

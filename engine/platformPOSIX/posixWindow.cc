@@ -165,12 +165,22 @@ static S32 floorHalf(S32 v)
 //-----------------------------------------------------------------------------
 void setMouseClipping()
 {
-   // A real pointer is where it is: the record follows it before it is kept.
+   // A real pointer is where it is: the record follows it before it is kept
+   // (over the window, from the window's own latest pointer position).
    const bool wasConfined = hostCursor.confined;
-   if (appWindow())
-      SDLHost::fn().SDL_GetGlobalMouseState(&hostCursor.pos.x, &hostCursor.pos.y);
    hostCursor.confined = false;
    const HostRect r = windowRect();
+   if (SDL_Window *win = appWindow())
+   {
+      if (SDLHost::fn().SDL_GetMouseFocus() == win)
+      {
+         SDLHost::fn().SDL_GetMouseState(&hostCursor.pos.x, &hostCursor.pos.y);
+         hostCursor.pos.x += r.left;
+         hostCursor.pos.y += r.top;
+      }
+      else
+         SDLHost::fn().SDL_GetGlobalMouseState(&hostCursor.pos.x, &hostCursor.pos.y);
+   }
    if (!windowActive)
    {
       hostCursor.visible = true;

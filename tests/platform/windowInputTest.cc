@@ -227,6 +227,55 @@ TEST_F(WindowInputTest, FullScreenMouseReportsRelativeAxes)
    EXPECT_FALSE(Input::getManager()->isMouseActive());
 }
 
+// Losing the keyboard to another window deactivates input, and held mouse
+// buttons are let go; coming back activates it again.
+TEST_F(WindowInputTest, ActivationFollowsTheKeyboardFocus)
+{
+   const SDLHost::Functions &sdl = SDLHost::fn();
+   std::string otherTitle = title + "other";
+   SDL_Window *other = sdl.SDL_CreateWindow(otherTitle.c_str(), 0, 0, 100, 100, SDL_WINDOW_SHOWN);
+   ASSERT_TRUE(other) << sdl.SDL_GetError();
+   ASSERT_TRUE(XvfbTest::xdotool({"search", "--name", title, "mousemove", "--window", "%1", "10", "10"}));
+   ASSERT_TRUE(XvfbTest::xdotool({"mousedown", "1"}));
+   ASSERT_TRUE(XvfbTest::waitFor([] { return mouseButtonState[0]; }, pump));
+
+   ASSERT_TRUE(XvfbTest::xdotool({"search", "--sync", "--name", otherTitle, "windowfocus", "--sync", "%1"}));
+   EXPECT_TRUE(XvfbTest::waitFor([] { return !Input::isActive(); }, pump));
+   EXPECT_FALSE(windowActive);
+   EXPECT_TRUE(hostCursor.visible);
+   XvfbTest::xdotool({"mouseup", "1"});
+
+   ASSERT_TRUE(XvfbTest::xdotool({"search", "--sync", "--name", title, "windowfocus", "--sync", "%1"}));
+   EXPECT_TRUE(XvfbTest::waitFor([] { return Input::isActive(); }, pump));
+   EXPECT_TRUE(windowActive);
+   EXPECT_FALSE(hostCursor.visible);
+   sdl.SDL_DestroyWindow(other);
+}
+
+// Locking holds the pointer inside the active window, at its centre, and
+// unlocking lets it go back where it was.
+TEST_F(WindowInputTest, LockingGrabsThePointer)
+{
+   const SDLHost::Functions &sdl = SDLHost::fn();
+   SDL_Window *win = static_cast<SDL_Window *>(winState.appWindow);
+   ASSERT_TRUE(XvfbTest::xdotool({"search", "--name", title, "mousemove", "--window", "%1", "30", "40"}));
+   ASSERT_TRUE(XvfbTest::waitFor(
+      [&] { return !game.moves.empty() && game.moves.back().xPos == 30 && game.moves.back().yPos == 40; }, pump));
+   pump();
+   Platform::setWindowLocked(true);
+   EXPECT_TRUE(sdl.SDL_GetWindowFlags(win) & SDL_WINDOW_INPUT_GRABBED);
+   S32 x = 0, y = 0;
+   sdl.SDL_GetWindowPosition(win, &x, &y);
+   EXPECT_EQ(hostCursor.pos.x, x + 160);
+   EXPECT_EQ(hostCursor.pos.y, y + 120);
+   EXPECT_EQ(lastCursorPos.x, 30);
+   EXPECT_EQ(lastCursorPos.y, 40);
+   Platform::setWindowLocked(false);
+   EXPECT_FALSE(sdl.SDL_GetWindowFlags(win) & SDL_WINDOW_INPUT_GRABBED);
+   EXPECT_EQ(hostCursor.pos.x, x + 30);
+   EXPECT_EQ(hostCursor.pos.y, y + 40);
+}
+
 // The layout's text for a key press becomes its character: one that does
 // not fit the 16-bit field gives none, and text filling the whole buffer
 // without a terminator is read no further.
