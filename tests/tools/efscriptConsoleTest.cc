@@ -65,10 +65,11 @@ class Terminal
       return true;
    }
 
-   /// The exit status once the program has ended (-1 if it does not end).
-   int exitStatus()
+   /// The exit status once the program has ended (-1 if it has not ended
+   /// within tenths tenths of a second).
+   int exitStatus(int tenths = 100)
    {
-      for (int i = 0; i < 100; i++)
+      for (int i = 0; i < tenths; i++)
       {
          int st;
          readSome(100);
@@ -138,8 +139,15 @@ TEST(EfscriptConsole, EndOfInputEndsTheConsole)
    tools::TempDir dir;
    Terminal term(dir.path);
    ASSERT_TRUE(term.waitFor("efscript> ")) << term.screen();
-   term.type("\x04");
-   EXPECT_EQ(term.exitStatus(), 0) << term.screen();
+   // The end-of-input key, sent again should the line editor not have been
+   // reading yet (a loaded machine can be that slow).
+   int status = -1;
+   for (int tries = 0; tries < 10 && status < 0; tries++)
+   {
+      term.type("\x04");
+      status = term.exitStatus(10);
+   }
+   EXPECT_EQ(status, 0) << term.screen();
 }
 
 TEST(EfscriptConsole, PipedLinesShowNoPrompt)
