@@ -64,6 +64,7 @@ class Builder
    void makeSurfaces();
    void addSurface(const Face &f, U32 leaf);
    void placeRegion(U32 sx, U32 sy, U8 *map, U8 *x, U8 *y);
+   void trimLastLightmap();
    void makeHulls();
    void makeBins();
    void makeZonesAndPortals();
@@ -347,6 +348,24 @@ void Builder::makeSurfaces()
          }
       }
    }
+}
+
+// The last light map keeps only the rows its regions use (a power of two),
+// so a small building does not carry a mostly empty map.
+void Builder::trimLastLightmap()
+{
+   if (mIt->mLightmaps.size() == 0)
+      return;
+   U32 rows = 1;
+   while (rows < mLmY + mLmShelf)
+      rows <<= 1;
+   GBitmap *old = mIt->mLightmaps.last();
+   if (rows >= old->height)
+      return;
+   GBitmap *lm = new (__FILE_NAME__, __LINE__) GBitmap(old->width, rows, false, GBitmap::RGB);
+   std::memcpy(lm->pBits, old->pBits, lm->byteSize);
+   delete old;
+   mIt->mLightmaps.last() = lm;
 }
 
 void Builder::makeHulls()
@@ -653,6 +672,8 @@ bool Builder::run(std::string *error)
 
    if (mError.empty())
       makeSurfaces();
+   if (mError.empty())
+      trimLastLightmap();
    if (mError.empty())
       makeHulls();
    if (mError.empty())
