@@ -1,16 +1,22 @@
 //-----------------------------------------------------------------------------
-// The interior file: a round trip of the hand-built cube, and the loader
-// refusing files with one invariant broken each, with its reason.
+// The interior file: a round trip of the hand-built cube, the loader
+// refusing files with one invariant broken each, with its reason, and
+// loading through the resource manager.
 //-----------------------------------------------------------------------------
 #include <gtest/gtest.h>
 #include <cstring>
+#include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 #include "interiorFixtures.h"
 #include "interior/interior.h"
 #include "interior/interiorResource.h"
 #include "dgl/gBitmap.h"
 #include "dgl/materialList.h"
+#include "console/console.h"
+#include "core/resManager.h"
+#include "core/stringTable.h"
 
 namespace
 {
@@ -206,5 +212,65 @@ TEST_F(InteriorFileTest, LoaderRefusesDamagedBytes)
       EXPECT_NE(std::string::npos, error.find(row.reason)) << error;
       delete loaded;
    }
+}
+} // namespace
+
+//--- through the resource manager ------------------------------------------------
+
+
+namespace
+{
+std::string *sgErrors = nullptr;
+void keepErrors(ConsoleLogEntry::Level level, const char *line)
+{
+   if (sgErrors && level == ConsoleLogEntry::Error)
+      *sgErrors += std::string(line) + "\n";
+}
+
+TEST_F(InteriorFileTest, LoadsThroughTheResourceManager)
+{
+   char dir[] = "/tmp/efinteriorXXXXXX";
+   ASSERT_NE(nullptr, mkdtemp(dir));
+   InteriorResource *res = fixtures::wrap(fixtures::makeUnitCube());
+   std::vector<U8> good = fixtures::rawFile(*res);
+   delete res;
+   std::vector<U8> bad = good;
+   bad[4] = 9;   // version 9
+   auto write = [&](const char *name, const std::vector<U8> &bytes) {
+      FILE *f = std::fopen((std::string(dir) + "/" + name).c_str(), "wb");
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+      ResourceObject *obj = ResourceManager->createResource(nullptr, StringTable->insert(name),
+                                                            StringTable->insert(dir), StringTable->insert(name));
+      obj->flags = ResourceObject::ResFlagFile;
+      obj->fileSize = S32(bytes.size());
+   };
+
+   ResManager::create();
+   registerInteriorLoader();
+   registerInteriorLoader();   // a second call changes nothing
+   EXPECT_EQ(constructInteriorResource, ResourceManager->getCreateFunction("house.EIF"));
+   write("cube.eif", good);
+   write("broken.eif", bad);
+
+   std::string errors;
+   sgErrors = &errors;
+   Con::addConsumer(keepErrors);
+   {
+      Resource<InteriorResource> cube = ResourceManager->load("cube.eif", true);
+      ASSERT_FALSE(cube.isNull());
+      EXPECT_EQ(1u, cube->getNumDetailLevels());
+      EXPECT_EQ(7u, cube->getDetailLevel(0)->mBSPNodes.size());
+      EXPECT_NE(0xFFFFFFFFu, cube.getCRC());
+      Resource<InteriorResource> broken = ResourceManager->load("broken.eif");
+      EXPECT_TRUE(broken.isNull());
+   }
+   Con::removeConsumer(keepErrors);
+   sgErrors = nullptr;
+   EXPECT_EQ("Interior file refused: file version 9, this program reads version 1\n", errors);
+   ResManager::destroy();
+   std::remove((std::string(dir) + "/cube.eif").c_str());
+   std::remove((std::string(dir) + "/broken.eif").c_str());
+   rmdir(dir);
 }
 } // namespace
