@@ -50,26 +50,26 @@ class Interior
 {
  public:
    //--- encodings
-   static const U16 PlaneFlipBit   = 0x8000;      ///< plane used negated
-   static const U16 PlaneIndexMask = 0x7FFF;
-   static const U16 NoPlane        = 0xFFFF;
-   static const U16 LeafBit        = 0x8000;      ///< BSP child is a leaf
-   static const U16 SolidLeafBit   = 0x4000;      ///< ... a solid one
-   static const U16 LeafIndexMask  = 0x3FFF;
-   static const U16 OutsideZone    = 0x0FFF;      ///< empty leaf outside every zone
-   static const U32 NullSurfaceBit = 0x80000000u; ///< surface list entry names a null surface
+   static constexpr U16 PlaneFlipBit   = 0x8000;      ///< plane used negated
+   static constexpr U16 PlaneIndexMask = 0x7FFF;
+   static constexpr U16 NoPlane        = 0xFFFF;
+   static constexpr U16 LeafBit        = 0x8000;      ///< BSP child is a leaf
+   static constexpr U16 SolidLeafBit   = 0x4000;      ///< ... a solid one
+   static constexpr U16 LeafIndexMask  = 0x3FFF;
+   static constexpr U16 OutsideZone    = 0x0FFF;      ///< empty leaf outside every zone
+   static constexpr U32 NullSurfaceBit = 0x80000000u; ///< surface list entry names a null surface
 
    //--- limits the loader holds every file to
-   static const U32 MaxPlanes          = 0x7FFF;  ///< plane indices keep 15 bits and 0xFFFF free
-   static const U32 MaxZones           = 256;
-   static const U32 MaxSurfacePoints   = 32;      ///< fanMask has one bit per outline position
-   static const U32 MaxFanPoints       = 128;     ///< portal fans, the traversal's work array
-   static const U32 MaxHullVertices    = 256;     ///< emit strings name vertices in one byte
-   static const U32 MaxConvexHulls     = 65536;   ///< hull indices are 16 bits
-   static const U32 MaxBSPNodes        = 0x8000;  ///< inner-node children are 15 bits
-   static const U32 MaxSolidLeaves     = 0x4000;
-   static const U32 MaxBSPDepth        = 1024;    ///< the walks recurse once per level
-   static const U32 NumCoordBins       = 256;     ///< 16 x 16, index x * 16 + y
+   static constexpr U32 MaxPlanes          = 0x7FFF;  ///< plane indices keep 15 bits and 0xFFFF free
+   static constexpr U32 MaxZones           = 256;
+   static constexpr U32 MaxSurfacePoints   = 32;      ///< fanMask has one bit per outline position
+   static constexpr U32 MaxFanPoints       = 128;     ///< portal fans, the traversal's work array
+   static constexpr U32 MaxHullVertices    = 256;     ///< emit strings name vertices in one byte
+   static constexpr U32 MaxConvexHulls     = 65536;   ///< hull indices are 16 bits
+   static constexpr U32 MaxBSPNodes        = 0x8000;  ///< inner-node children are 15 bits
+   static constexpr U32 MaxSolidLeaves     = 0x4000;
+   static constexpr U32 MaxBSPDepth        = 1024;    ///< the walks recurse once per level
+   static constexpr U32 NumCoordBins       = 256;     ///< 16 x 16, index x * 16 + y
 
    struct Surface
    {
@@ -212,8 +212,8 @@ class Interior
       U32 dataStart;
       U32 dataSize;
    };
-   static const U32 MirrorSubObjectKey  = 1;
-   static const U32 MirrorStoredSize    = 32;
+   static constexpr U32 MirrorSubObjectKey  = 1;
+   static constexpr U32 MirrorStoredSize    = 32;
 
    //--- geometry
    Box3F                  mBoundingBox;

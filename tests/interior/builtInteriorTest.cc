@@ -5,6 +5,7 @@
 //-----------------------------------------------------------------------------
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -236,6 +237,37 @@ TEST_F(ThreeRoomsTest, LampLightsTheMiddleRoom)
    }
 }
 
+TEST_F(ThreeRoomsTest, MirrorOnTheEastWall)
+{
+   const Interior *it = b.it;
+   ASSERT_EQ(1u, it->mSubObjects.size());
+   const Interior::SubObjectRecord &rec = it->mSubObjects[0];
+   EXPECT_EQ(Interior::MirrorSubObjectKey, rec.key);
+   ASSERT_EQ(32u, rec.dataSize);
+   U32 words[5];
+   F32 alpha, centroid[3];
+   std::memcpy(words, &it->mSubObjectData[rec.dataStart], 20);
+   std::memcpy(&alpha, &it->mSubObjectData[rec.dataStart + 8], 4);
+   std::memcpy(centroid, &it->mSubObjectData[rec.dataStart + 20], 12);
+   EXPECT_EQ(0u, words[0]);   // detail level
+   EXPECT_EQ(3u, words[1]);   // the east room's zone
+   EXPECT_EQ(0.5f, alpha);
+   EXPECT_EQ(0u, words[4]);   // its surfaces come first
+   ASSERT_GE(words[3], 1u);
+   EXPECT_EQ(14.0f, centroid[0]);   // the middle of the wall x = 14, y 0-4, z 0-3
+   EXPECT_EQ(2.0f, centroid[1]);
+   EXPECT_EQ(1.5f, centroid[2]);
+   for (U32 s = words[4]; s < words[4] + words[3]; s++)
+   {
+      EXPECT_EQ(PlaneF(-1, 0, 0, 14), it->getFlippedPlane(it->mSurfaces[s].planeIndex));
+      EXPECT_EQ(s, it->mSurfaces[s].texGenIndex);
+   }
+   // A cast at the mirror still finds its surface after the reordering.
+   RayInfo info;
+   ASSERT_TRUE(b.it->castRay(Point3F(12, 1, 1), Point3F(16, 1, 1), &info));
+   EXPECT_LT(info.face, words[3]);
+}
+
 TEST_F(ThreeRoomsTest, FileLoadsBack)
 {
    const std::string out = std::string(EF_BINARY_DIR) + "/threeRooms.eif";
@@ -276,6 +308,9 @@ TEST_F(BuiltInteriorTest, DescriptionErrorsNameTheLine)
       { std::string(room) + "light l ramp 10\nstate 0 1 1 1 b\n", "test:3: no room named \"b\"" },
       { std::string(room) + "light l flicker 10\nstate 0 1 1 1 a\n", "test:0: flickering light \"l\" needs at least two states" },
       { std::string(room) + "light l ramp 10\n", "test:0: light \"l\" has no states" },
+      { std::string(room) + "mirror a up\n", "test:2: a mirror's side is one of" },
+      { std::string(room) + "mirror a +x 2\n", "test:2: usage: mirror" },
+      { std::string(room) + "mirror a +x\nmirror a +x\n", "test:3: that wall is a mirror already" },
    };
    for (const Row &r : rows)
    {
@@ -350,6 +385,10 @@ std::string randomBuilding(std::mt19937 &rng, U32 *planesOut)
          if (i == 0 && pick(0, 3) == 0)   // a door to the outside, west
             s << "door r0_" << j << " outside -1 " << y0 << " 0 0 " << y1 << " 1\n";
       }
+   // Mirrors move their surfaces to the front of the list.
+   static const char *const sides[6] = { "-x", "+x", "-y", "+y", "-z", "+z" };
+   if (pick(0, 1))
+      s << "mirror r" << pick(0, nx - 1) << "_" << pick(0, ny - 1) << " " << sides[pick(0, 5)] << "\n";
    *planesOut = 0;
    return s.str();
 }

@@ -235,6 +235,30 @@ bool parse(const std::string &text, const std::string &source, Description *out,
             return fail("too many states for one light");
          l.states.push_back(s);
       }
+      else if (key == "mirror")
+      {
+         static const char *const sides[6] = { "-x", "+x", "-y", "+y", "-z", "+z" };
+         Description::Mirror m;
+         m.alpha = 1;
+         if ((w.size() != 3 && w.size() != 4) || (w.size() == 4 && (!toFloat(w[3], &m.alpha) || m.alpha < 0 || m.alpha > 1)))
+            return fail("usage: mirror <room> <-x|+x|-y|+y|-z|+z> [alpha from 0 to 1]");
+         const S32 room = findRoom(d, w[1]);
+         if (room < 0)
+            return fail("no room named \"" + w[1] + "\"");
+         U32 side = 6;
+         for (U32 k = 0; k < 6; k++)
+            if (w[2] == sides[k])
+               side = k;
+         if (side == 6)
+            return fail("a mirror's side is one of -x +x -y +y -z +z");
+         m.room = U32(room);
+         m.axis = side / 2;
+         m.high = side & 1;
+         for (const Description::Mirror &other : d.mirrors)
+            if (other.room == m.room && other.axis == m.axis && other.high == m.high)
+               return fail("that wall is a mirror already");
+         d.mirrors.push_back(m);
+      }
       else
          return fail("unknown statement \"" + key + "\"");
    }

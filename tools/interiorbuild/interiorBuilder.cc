@@ -53,6 +53,7 @@ class Builder
    std::vector<Box3F> mSolidBoxes;
    std::vector<std::vector<U32>> mLeafSurfaces;   ///< per solid leaf
    std::vector<S32> mSurfaceCell;                 ///< per surface
+   std::vector<Face> mSurfaceFace;                ///< per surface
    std::string mError;
    U32 mLmX = 0, mLmY = 0, mLmShelf = 0;
 
@@ -65,6 +66,7 @@ class Builder
    void addSurface(const Face &f, U32 leaf);
    void placeRegion(U32 sx, U32 sy, U8 *map, U8 *x, U8 *y);
    void trimLastLightmap();
+   void makeMirrors();
    void makeHulls();
    void makeBins();
    void makeZonesAndPortals();
@@ -309,6 +311,7 @@ void Builder::addSurface(const Face &f, U32 leaf)
 
    mIt->mSurfaces.push_back(s);
    mSurfaceCell.push_back(f.cell);
+   mSurfaceFace.push_back(f);
    mLeafSurfaces[leaf].push_back(mIt->mSurfaces.size() - 1);
 }
 
@@ -347,6 +350,94 @@ void Builder::makeSurfaces()
             }
          }
       }
+   }
+}
+
+// A mirror's surfaces must be one run of surface indices: they are moved to
+// the front, mirror by mirror, before anything else refers to surfaces by
+// number.
+void Builder::makeMirrors()
+{
+   const U32 n = mIt->mSurfaces.size();
+   std::vector<U32> order;
+   std::vector<bool> taken(n, false);
+   std::vector<std::pair<U32, U32>> runs;   // start, count per mirror
+   for (const Description::Mirror &m : mDesc.mirrors)
+   {
+      const Box3F &room = mDesc.cells[m.room].box;
+      const F32 at = m.high ? room.max[m.axis] : room.min[m.axis];
+      const U32 start = order.size();
+      for (U32 s = 0; s < n; s++)
+      {
+         const Face &f = mSurfaceFace[s];
+         // The wall at the room's high side looks back along -axis into it.
+         if (mSurfaceCell[s] == S32(m.room) && f.axis == m.axis && f.positive != m.high && f.coord == at)
+         {
+            order.push_back(s);
+            taken[s] = true;
+         }
+      }
+      if (order.size() == start)
+      {
+         fail("mirror on room \"" + mDesc.cells[m.room].name + "\": no wall on that side");
+         return;
+      }
+      runs.push_back({ start, U32(order.size() - start) });
+   }
+   if (runs.empty())
+      return;
+   for (U32 s = 0; s < n; s++)
+      if (!taken[s])
+         order.push_back(s);
+
+   // Old index -> new index, then every per-surface array in the new order.
+   std::vector<U32> newIndex(n);
+   for (U32 k = 0; k < n; k++)
+      newIndex[order[k]] = k;
+   auto permute = [&](auto &v) {
+      auto copy = v;
+      for (U32 k = 0; k < n; k++)
+         v[k] = copy[order[k]];
+   };
+   permute(mIt->mSurfaces);
+   permute(mIt->mTexGenEQs);
+   permute(mIt->mLMTexGenEQs);
+   permute(mIt->mNormalLMapIndices);
+   permute(mIt->mAlarmLMapIndices);
+   permute(mSurfaceCell);
+   permute(mSurfaceFace);
+   for (U32 k = 0; k < n; k++)
+      mIt->mSurfaces[k].texGenIndex = k;
+   for (std::vector<U32> &leaf : mLeafSurfaces)
+      for (U32 &s : leaf)
+         s = newIndex[s];
+
+   for (U32 i = 0; i < runs.size(); i++)
+   {
+      const Description::Mirror &m = mDesc.mirrors[i];
+      // The centre of the mirror's area.
+      Point3F centroid(0, 0, 0);
+      F32 area = 0;
+      for (U32 k = runs[i].first; k < runs[i].first + runs[i].second; k++)
+      {
+         const Face &f = mSurfaceFace[k];
+         const F32 a = (f.u1 - f.u0) * (f.v1 - f.v0);
+         centroid += onAxes(f.axis, f.coord, (f.u0 + f.u1) * 0.5f, (f.v0 + f.v1) * 0.5f) * a;
+         area += a;
+      }
+      centroid /= area;
+      // The stored form: detail level, zone, alpha, surface count, first
+      // surface, centroid x, y, z; 4 bytes each, little-endian.
+      const U32 words[5] = { 0, mDesc.cells[m.room].zone, 0, runs[i].second, runs[i].first };
+      U8 rec[Interior::MirrorStoredSize];
+      std::memcpy(rec, words, 20);
+      std::memcpy(rec + 8, &m.alpha, 4);
+      std::memcpy(rec + 20, &centroid.x, 12);
+      Interior::SubObjectRecord sub = { Interior::MirrorSubObjectKey, mIt->mSubObjectData.size(),
+                                        Interior::MirrorStoredSize };
+      mIt->mSubObjects.push_back(sub);
+      for (U8 b : rec)
+         mIt->mSubObjectData.push_back(b);
    }
 }
 
@@ -674,6 +765,8 @@ bool Builder::run(std::string *error)
       makeSurfaces();
    if (mError.empty())
       trimLastLightmap();
+   if (mError.empty())
+      makeMirrors();
    if (mError.empty())
       makeHulls();
    if (mError.empty())

@@ -23,6 +23,9 @@
 //   state <time ms> <r> <g> <b> [room ...]
 //                                    a state of the last light, lighting the
 //                                    walls of the rooms named
+//   mirror <room> <-x|+x|-y|+y|-z|+z> [alpha]
+//                                    the room's wall on that side is a
+//                                    mirror (opacity alpha, default 1)
 //
 // Everything inside the box around the rooms and doors, grown by the wall
 // thickness, that is not a room or a door is solid. The builder makes the
@@ -79,6 +82,15 @@ struct Description
       std::vector<LightState> states;
    };
    std::vector<Light> lights;
+
+   struct Mirror
+   {
+      U32  room;                ///< cell index
+      U32  axis;
+      bool high;                ///< the wall at the room's max on that axis
+      F32  alpha;
+   };
+   std::vector<Mirror> mirrors;
 };
 
 /// Parses a description; false with "<source>:<line>: <reason>" in error.
