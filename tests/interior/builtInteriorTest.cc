@@ -16,6 +16,8 @@
 #include "interiorBuilder.h"
 #include "interior/interior.h"
 #include "interior/interiorResource.h"
+#include "interior/interiorConvex.h"
+#include "interior/convexFeature.h"
 #include "collision/earlyOutPolyList.h"
 #include "dgl/materialList.h"
 #include "math/mMatrix.h"
@@ -266,6 +268,29 @@ TEST_F(ThreeRoomsTest, MirrorOnTheEastWall)
    RayInfo info;
    ASSERT_TRUE(b.it->castRay(Point3F(12, 1, 1), Point3F(16, 1, 1), &info));
    EXPECT_LT(info.face, words[3]);
+}
+
+// Every hull is its solid piece's box: the support point in a direction is
+// the box's corner that way, and its features' triangles face out of it.
+TEST_F(ThreeRoomsTest, HullsAreTheirSolidBoxes)
+{
+   Interior *it = b.it;
+   ASSERT_GT(it->mConvexHulls.size(), 0u);
+   for (U32 h = 0; h < it->mConvexHulls.size(); h++)
+   {
+      const Interior::ConvexHull &hull = it->mConvexHulls[h];
+      InteriorConvex cv;
+      cv.pInterior = it;
+      cv.hullId = S32(h);
+      EXPECT_EQ(Point3F(hull.maxX, hull.minY, hull.maxZ), cv.support(Point3F(1, -1, 1)));
+      ConvexFeature cf;
+      cv.getFeatures(MatrixF(), Point3F(-1, 1, 1), &cf);
+      ASSERT_EQ(12u, cf.mFaceList.size());
+      const Point3F centre((hull.minX + hull.maxX) / 2, (hull.minY + hull.maxY) / 2, (hull.minZ + hull.maxZ) / 2);
+      for (const ConvexFeature::Face &f : cf.mFaceList)
+         EXPECT_GT(mDot(f.normal, cf.mVertexList[f.vertex[0]] - centre), 0.0f) << "hull " << h;
+      EXPECT_GT(hull.surfaceCount, 0);
+   }
 }
 
 TEST_F(ThreeRoomsTest, FileLoadsBack)

@@ -519,16 +519,11 @@ void Builder::makeHulls()
             U16(plane(axis, high ? b.max[axis] : b.min[axis]) | (high ? 0 : Interior::PlaneFlipBit)));
          // The face's corners as vertex numbers, clockwise from outside.
          Point3F c[4];
-         const U32 ua = (axis + 1) % 3, va = (axis + 2) % 3;
          outline(axis, high, high ? 1.0f : 0.0f, 0, 1, 0, 1, c);
          e.push_back(4);
          e.push_back(U8(face));
          for (U32 k = 0; k < 4; k++)
-         {
-            (void)ua;
-            (void)va;
             e.push_back(U8((c[k].x != 0 ? 1 : 0) | (c[k].y != 0 ? 2 : 0) | (c[k].z != 0 ? 4 : 0)));
-         }
       }
       if (mIt->mConvexHulls.size() >= Interior::MaxConvexHulls)
       {
@@ -758,8 +753,6 @@ bool Builder::run(std::string *error)
    const U16 inside = buildNode(s, all, 6);
    Interior::IBSPNode &last = mIt->mBSPNodes[5];
    last.backIndex = inside;
-   if (!(inside & Interior::LeafBit) && inside != 6)
-      return fail("internal: the tree does not start after the shell"), *error = mError, false;
 
    if (mError.empty())
       makeSurfaces();
