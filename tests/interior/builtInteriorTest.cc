@@ -5,6 +5,7 @@
 //-----------------------------------------------------------------------------
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -333,6 +334,7 @@ TEST_F(BuiltInteriorTest, DescriptionErrorsNameTheLine)
       { std::string(room) + "light l ramp 10\nstate 0 1 1 1 b\n", "test:3: no room named \"b\"" },
       { std::string(room) + "light l flicker 10\nstate 0 1 1 1 a\n", "test:0: flickering light \"l\" needs at least two states" },
       { std::string(room) + "light l ramp 10\n", "test:0: light \"l\" has no states" },
+      { "room outside 0 0 0 1 1 1\n", "test:1: \"outside\" names the outside" },
       { std::string(room) + "mirror a up\n", "test:2: a mirror's side is one of" },
       { std::string(room) + "mirror a +x 2\n", "test:2: usage: mirror" },
       { std::string(room) + "mirror a +x\nmirror a +x\n", "test:3: that wall is a mirror already" },
@@ -343,6 +345,19 @@ TEST_F(BuiltInteriorTest, DescriptionErrorsNameTheLine)
       std::string error;
       EXPECT_FALSE(buildText(r.text, &b, &error)) << r.text;
       EXPECT_EQ(0u, error.find(r.error)) << r.text << " -> " << error;
+   }
+   // Written elsewhere: a byte-order mark and CR LF line ends are fine.
+   {
+      Built b;
+      std::string error;
+      EXPECT_TRUE(buildText("\xEF\xBB\xBFroom a 0 0 0 4 4 3 stone\r\nroom b 5 0 0 8 4 3\r\ndoor a b 4 1 0 5 2 2\r\n", &b,
+                            &error)) << error;
+      ASSERT_NE(nullptr, b.it);
+      std::vector<std::string> names;
+      for (U32 i = 0; i < b.it->mMaterialList->size(); i++)
+         names.push_back(b.it->mMaterialList->getMaterialName(i));
+      EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "stone"));
+      EXPECT_EQ(names.end(), std::find(names.begin(), names.end(), "stone\r"));
    }
    // 256 rooms would be 257 zones.
    std::string many;
@@ -369,7 +384,8 @@ TEST_F(BuiltInteriorTest, BuildFileReportsMissingInput)
 // edge (of a second plane), where it may pass through no more than the
 // tolerance's depth of solid, is left out; they are counted, and few. Brute
 // force: a point's zone from the description's boxes; a segment's first hit
-// from every surface polygon facing its start.
+// from every surface polygon facing its start; a box's hulls from every
+// hull's bounds.
 
 std::string randomBuilding(std::mt19937 &rng, U32 *planesOut)
 {
@@ -513,6 +529,32 @@ TEST_F(BuiltInteriorTest, RandomBuildingsMatchBruteForce)
             mismatches++;
             ADD_FAILURE() << "zone of " << p.x << " " << p.y << " " << p.z << ": " << got << ", brute force " << want
                           << "\n" << text;
+         }
+      }
+      // The bin search finds exactly the hulls whose bounds meet a box.
+      for (U32 k = 0; k < 100; k++)
+      {
+         const Point3F c = randomPoint();
+         std::uniform_real_distribution<F32> size(0.1f, 6);
+         const Point3F half(size(rng), size(rng), size(rng));
+         const Box3F box(c - half, c + half);
+         std::vector<U16> found(b.it->mConvexHulls.size());
+         U32 n = 0;
+         b.it->getIntersectingHulls(box, found.data(), &n);
+         std::vector<U16> want;
+         for (U32 h = 0; h < b.it->mConvexHulls.size(); h++)
+         {
+            const Interior::ConvexHull &hull = b.it->mConvexHulls[h];
+            if (box.isOverlapped(Box3F(hull.minX, hull.minY, hull.minZ, hull.maxX, hull.maxY, hull.maxZ)))
+               want.push_back(U16(h));
+         }
+         found.resize(n);
+         std::sort(found.begin(), found.end());
+         if (found != want)
+         {
+            mismatches++;
+            ADD_FAILURE() << "hull search around " << c.x << " " << c.y << " " << c.z << ": " << n << " hulls, brute force "
+                          << want.size() << "\n" << text;
          }
       }
       for (U32 k = 0; k < 300; k++, rays++)

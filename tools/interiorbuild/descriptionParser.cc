@@ -100,6 +100,11 @@ bool parse(const std::string &text, const std::string &source, Description *out,
    while (std::getline(lines, line))
    {
       lineNo++;
+      // Descriptions written on other systems: a byte-order mark, CR LF endings.
+      if (lineNo == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+         line.erase(0, 3);
+      if (!line.empty() && line.back() == '\r')
+         line.pop_back();
       const size_t hash = line.find('#');
       if (hash != std::string::npos)
          line.resize(hash);
@@ -175,6 +180,8 @@ bool parse(const std::string &text, const std::string &source, Description *out,
          {
             if (findRoom(d, w[1]) >= 0)
                return fail("a second room named \"" + w[1] + "\"");
+            if (w[1] == "outside")
+               return fail("\"outside\" names the outside; a room needs another name");
             if (d.rooms + 1 >= Interior::MaxZones)
                return fail("more than 255 rooms (each room is a zone)");
             c.name = w[1];
