@@ -335,6 +335,8 @@ TEST_F(BuiltInteriorTest, DescriptionErrorsNameTheLine)
       { std::string(room) + "light l flicker 10\nstate 0 1 1 1 a\n", "test:0: flickering light \"l\" needs at least two states" },
       { std::string(room) + "light l ramp 10\n", "test:0: light \"l\" has no states" },
       { "room outside 0 0 0 1 1 1\n", "test:1: \"outside\" names the outside" },
+      { std::string("room a 0 0 0 4 4 3 pl\0ster\n", 26), "test:1: a control character in the line" },
+      { "room a 0 0 0 4 4 3 " + std::string(256, 'x') + "\n", "test:1: a word longer than 255 characters" },
       { std::string(room) + "mirror a up\n", "test:2: a mirror's side is one of" },
       { std::string(room) + "mirror a +x 2\n", "test:2: usage: mirror" },
       { std::string(room) + "mirror a +x\nmirror a +x\n", "test:3: that wall is a mirror already" },

@@ -108,12 +108,19 @@ bool parse(const std::string &text, const std::string &source, Description *out,
       const size_t hash = line.find('#');
       if (hash != std::string::npos)
          line.resize(hash);
+      // Names end up as terminated strings in the file.
+      for (char ch : line)
+         if ((unsigned char)ch < 0x20 && ch != '\t')
+            return fail("a control character in the line");
       std::istringstream words(line);
       std::vector<std::string> w;
       for (std::string word; words >> word;)
          w.push_back(word);
       if (w.empty())
          continue;
+      for (const std::string &word : w)
+         if (word.size() > 255)
+            return fail("a word longer than 255 characters");
       const std::string &key = w[0];
 
       if (key == "wall")
