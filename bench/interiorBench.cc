@@ -1,7 +1,8 @@
 //-----------------------------------------------------------------------------
 // Interior queries on a built building of 255 rooms (a 15 x 17 grid, most
 // neighbours joined by doorways): ray casts per second, point zones,
-// polygon queries of player-sized boxes, and loading the file.
+// polygon queries of player-sized boxes, and loading the file. Queries
+// start at random points inside rooms and doorways.
 //-----------------------------------------------------------------------------
 #include <benchmark/benchmark.h>
 #include <random>
@@ -79,17 +80,20 @@ void setVolume(EarlyOutPolyList &list, const Box3F &v)
    list.mPlaneList.push_back(PlaneF(0, 0, 1, -v.max.z));
 }
 
-// Segments of up to 20 units from random points of the building.
-std::vector<std::pair<Point3F, Point3F>> randomSegments(const Box3F &shell, U32 n)
+// Segments of up to about 14 units from random points inside rooms and
+// doorways (a start in solid wall would end the walk at once).
+std::vector<std::pair<Point3F, Point3F>> randomSegments(const Town &t, U32 n)
 {
+   const Box3F &shell = t.it->mBoundingBox;
    std::mt19937 rng(11);
    std::uniform_real_distribution<F32> ux(shell.min.x, shell.max.x), uy(shell.min.y, shell.max.y),
       uz(shell.min.z, shell.max.z), step(-10, 10);
    std::vector<std::pair<Point3F, Point3F>> out;
-   for (U32 i = 0; i < n; i++)
+   while (out.size() < n)
    {
       const Point3F s(ux(rng), uy(rng), uz(rng));
-      out.push_back({ s, s + Point3F(step(rng), step(rng), step(rng) * 0.3f) });
+      if (interiorbuild::zoneOf(t.desc, s) > 0)
+         out.push_back({ s, s + Point3F(step(rng), step(rng), step(rng) * 0.3f) });
    }
    return out;
 }
@@ -98,7 +102,7 @@ std::vector<std::pair<Point3F, Point3F>> randomSegments(const Box3F &shell, U32 
 static void BM_InteriorRayCast(benchmark::State &state)
 {
    Town &t = town();
-   const auto segs = randomSegments(t.it->mBoundingBox, 4096);
+   const auto segs = randomSegments(t, 4096);
    size_t i = 0, hits = 0;
    for (auto _ : state)
    {
@@ -117,7 +121,7 @@ BENCHMARK(BM_InteriorRayCast);
 static void BM_InteriorPointZone(benchmark::State &state)
 {
    Town &t = town();
-   const auto segs = randomSegments(t.it->mBoundingBox, 4096);
+   const auto segs = randomSegments(t, 4096);
    size_t i = 0;
    for (auto _ : state)
       benchmark::DoNotOptimize(t.it->getZoneForPoint(segs[i++ & 4095].first));
@@ -130,7 +134,7 @@ BENCHMARK(BM_InteriorPointZone);
 static void BM_InteriorPolygonQuery(benchmark::State &state)
 {
    Town &t = town();
-   const auto segs = randomSegments(t.it->mBoundingBox, 4096);
+   const auto segs = randomSegments(t, 4096);
    const MatrixF identity;
    size_t i = 0, reached = 0;
    for (auto _ : state)
