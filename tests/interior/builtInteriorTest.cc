@@ -79,6 +79,23 @@ class ThreeRoomsTest : public BuiltInteriorTest
    }
 };
 
+// The README shows the example's statements as they are in the file.
+TEST_F(ThreeRoomsTest, ReadmeShowsTheExample)
+{
+   const std::string readme = readFile(EF_SOURCE_DIR "/README.md");
+   const std::string intro = "`examples/threeRooms.txt` (built and queried by the interior tests):\n\n```\n";
+   const size_t at = readme.find(intro);
+   ASSERT_NE(std::string::npos, at);
+   const size_t start = at + intro.size();
+   const std::string shown = readme.substr(start, readme.find("```", start) - start);
+   std::istringstream file(readFile(EF_SOURCE_DIR "/examples/threeRooms.txt"));
+   std::string statements;
+   for (std::string line; std::getline(file, line);)
+      if (!line.empty() && line[0] != '#')
+         statements += line + "\n";
+   EXPECT_EQ(statements, shown);
+}
+
 TEST_F(ThreeRoomsTest, ZonesAndPortals)
 {
    const Interior *it = b.it;
