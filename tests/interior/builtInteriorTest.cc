@@ -352,6 +352,7 @@ TEST_F(BuiltInteriorTest, DescriptionErrorsNameTheLine)
       { std::string(room) + "light l flicker 10\nstate 0 1 1 1 a\n", "test:0: flickering light \"l\" needs at least two states" },
       { std::string(room) + "light l ramp 10\n", "test:0: light \"l\" has no states" },
       { "room outside 0 0 0 1 1 1\n", "test:1: \"outside\" names the outside" },
+      { std::string(room) + "details 33\n", "test:2: \"details\" takes a count of detail levels from 1 to 32" },
       { std::string("room a 0 0 0 4 4 3 pl\0ster\n", 26), "test:1: a control character in the line" },
       { "room a 0 0 0 4 4 3 " + std::string(256, 'x') + "\n", "test:1: a word longer than 255 characters" },
       { std::string(room) + "mirror a up\n", "test:2: a mirror's side is one of" },
@@ -386,6 +387,23 @@ TEST_F(BuiltInteriorTest, DescriptionErrorsNameTheLine)
    std::string error;
    EXPECT_FALSE(buildText(many, &b, &error));
    EXPECT_EQ("test:256: more than 255 rooms (each room is a zone)", error);
+}
+
+// Each detail level is the same building; a mirror names its own level.
+TEST_F(BuiltInteriorTest, DetailLevels)
+{
+   Built b;
+   std::string error;
+   ASSERT_TRUE(buildText("details 3\nroom a 0 0 0 4 4 3\nmirror a -x\n", &b, &error)) << error;
+   ASSERT_EQ(3u, b.res->getNumDetailLevels());
+   for (U32 level = 0; level < 3; level++)
+   {
+      const Interior *it = b.res->getDetailLevel(level);
+      EXPECT_EQ(b.it->mSurfaces.size(), it->mSurfaces.size());
+      U32 detail;
+      std::memcpy(&detail, &it->mSubObjectData[it->mSubObjects[0].dataStart], 4);
+      EXPECT_EQ(level, detail);
+   }
 }
 
 TEST_F(BuiltInteriorTest, BuildFileReportsMissingInput)

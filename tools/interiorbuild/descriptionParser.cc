@@ -148,6 +148,11 @@ bool parse(const std::string &text, const std::string &source, Description *out,
          if (w.size() != 2 || !toFloat(w[1], &d.texelSize) || !(d.texelSize > 0.01f))
             return fail("\"texels\" takes the world units per light-map texel, above 0.01");
       }
+      else if (key == "details")
+      {
+         if (w.size() != 2 || !toUnsigned(w[1], 32, &d.details) || d.details == 0)
+            return fail("\"details\" takes a count of detail levels from 1 to 32");
+      }
       else if (key == "room" || key == "door")
       {
          const bool door = key == "door";

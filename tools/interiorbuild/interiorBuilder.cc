@@ -41,12 +41,13 @@ struct Face
 class Builder
 {
  public:
-   Builder(const Description &d, Interior *it) : mDesc(d), mIt(it) {}
+   Builder(const Description &d, Interior *it, U32 level) : mDesc(d), mIt(it), mLevel(level) {}
    bool run(std::string *error);
 
  private:
    const Description &mDesc;
    Interior *mIt;
+   U32 mLevel;                                    ///< the detail level being made
    std::map<std::pair<U32, F32>, U16> mPlaneIndex;
    std::map<std::tuple<F32, F32, F32>, U32> mPointIndex;
    std::map<std::string, U16> mMaterialIndex;
@@ -428,7 +429,7 @@ void Builder::makeMirrors()
       centroid /= area;
       // The stored form: detail level, zone, alpha, surface count, first
       // surface, centroid x, y, z; 4 bytes each, little-endian.
-      const U32 words[5] = { 0, mDesc.cells[m.room].zone, 0, runs[i].second, runs[i].first };
+      const U32 words[5] = { mLevel, mDesc.cells[m.room].zone, 0, runs[i].second, runs[i].first };
       U8 rec[Interior::MirrorStoredSize];
       std::memcpy(rec, words, 20);
       std::memcpy(rec + 8, &m.alpha, 4);
@@ -779,14 +780,17 @@ bool Builder::run(std::string *error)
 
 bool build(const Description &desc, InteriorResource **out, std::string *error)
 {
-   Interior *it = new Interior;
    InteriorResource *res = new InteriorResource;
-   res->mDetailLevels.push_back(it);
-   Builder b(desc, it);
-   if (!b.run(error))
+   for (U32 level = 0; level < desc.details; level++)
    {
-      delete res;
-      return false;
+      Interior *it = new Interior;
+      res->mDetailLevels.push_back(it);
+      Builder b(desc, it, level);
+      if (!b.run(error))
+      {
+         delete res;
+         return false;
+      }
    }
    char why[320];
    if (!res->validate(why, sizeof(why)))

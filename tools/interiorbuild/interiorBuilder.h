@@ -8,6 +8,8 @@
 //   exterior <texture>               texture of the outside walls ("exterior")
 //   ambient <r> <g> <b>              light-map base colour (64 64 64)
 //   texels <units>                   world units per light-map texel (1)
+//   details <count>                  detail levels to write, 1 to 32, each
+//                                    the same building (1)
 //   room <name> <x0 y0 z0> <x1 y1 z1> [texture]
 //                                    an empty box, its own zone (rooms are
 //                                    zones 1, 2, ... in order; zone 0 is the
@@ -63,6 +65,7 @@ struct Description
    std::string exterior = "exterior";
    U8  ambient[3] = { 64, 64, 64 };
    F32 texelSize = 1;
+   U32 details = 1;             ///< detail levels written, each the same building
    std::vector<Cell> cells;     ///< rooms and doors in the order given
    Box3F shell;                 ///< the solid box around everything
    U32 rooms = 0;
