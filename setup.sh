@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(cmake make g++ pkg-config libpng-dev zlib1g-dev googletest libgtest-dev libgmock-dev
           libbenchmark-dev bison libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
-          clang libclang-rt-14-dev zip unzip pngquant imagemagick time)
+          clang libclang-rt-14-dev zip unzip pngquant imagemagick time libedit-dev libsdl2-dev xvfb xdotool)
 
 if [ "${1:-}" != "--no-install" ]; then
   SUDO=""
