@@ -57,6 +57,7 @@ SceneGraph::~SceneGraph()
       {
          r->object->mZoneRefHead  = nullptr;
          r->object->mNumCurrZones = 0;
+         r->object->mSceneManager = nullptr;
       }
       delete head;
    }
@@ -100,15 +101,17 @@ void SceneGraph::addObjectToScene(SceneObject *obj)
    obj->onSceneAdd(this);
 }
 
+// The special objects are forgotten by address: an object may be leaving
+// from its destructor, when its class no longer answers as itself.
 void SceneGraph::removeObjectFromScene(SceneObject *obj)
 {
    if (!obj->mSceneManager)
       return;
-   if ((obj->getType() & csmTerrainType) && mCurrTerrain == obj)
+   if (mCurrTerrain == obj)
       mCurrTerrain = nullptr;
-   if (isSky(obj) && mCurrSky == obj)
+   if (mCurrSky == obj)
       mCurrSky = nullptr;
-   if (asDecalManager(obj) && mCurrDecalManager == asDecalManager(obj))
+   if (mCurrDecalManager && static_cast<SceneObject *>(mCurrDecalManager) == obj)
       mCurrDecalManager = nullptr;
    if (obj->getType() & csmWaterType)
       removeFromWaterList(obj);

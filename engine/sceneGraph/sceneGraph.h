@@ -57,7 +57,8 @@ class SceneGraph
    Vector<SceneObjectRef *>  mZoneLists;         ///< head record of each zone's list; null once its manager is gone
 
    explicit SceneGraph(bool isClient);
-   ~SceneGraph();                                // frees the head records and the reference blocks
+   ~SceneGraph();                                // frees the head records and the reference blocks; objects
+                                                 // should have left (those still in a zone are let go)
 
    //--- membership
    void addObjectToScene(SceneObject *obj);      // note the special objects, then obj->onSceneAdd(this)

@@ -95,10 +95,6 @@ class SceneObject : public NetObject, public Container::Link
    virtual void     buildConvex(const Box3F &box, Convex *convex);                                  // base: none
    virtual BSPNode *buildCollisionBSP(Chunker<BSPNode> *chunker, const Box3F &box, const SphereF &sphere); // base: none
 
-   //--- scene graph membership
-   virtual bool onSceneAdd(SceneGraph *graph);                 // remember the graph, file in zones; true
-   virtual void onSceneRemove();                               // out of every zone, forget the graph
-
    //--- zones, for objects that hold zones (zone managers)
    /// Writes the numbers of this manager's zones that obj overlaps (at most
    /// as many as the manager holds) and returns true when obj also reaches
@@ -106,6 +102,15 @@ class SceneObject : public NetObject, public Container::Link
    /// place it).
    virtual bool getOverlappingZones(SceneObject *obj, U32 *zones, U32 *numZones);
    virtual U32  getPointZone(const Point3F &p);                // base: fatal, zone managers override
+
+   //--- drawing and scoping
+   virtual void renderObject(SceneState *state, SceneRenderImage *image);                  // base: nothing
+   virtual bool prepRenderImage(SceneState *state, U32 stateKey, U32 startZone, bool modifyBaseZoneState); // base: false
+   virtual bool scopeObject(const Point3F &rootPosition, F32 rootDistance, bool *zoneScopeState);        // base: false
+
+   //--- scene graph membership
+   virtual bool onSceneAdd(SceneGraph *graph);                 // remember the graph, file in zones; true
+   virtual void onSceneRemove();                               // out of every zone, forget the graph
 
    //--- portals whose view is transformed (mirrors); the base must never be called
    virtual void transformModelview(U32 portalIndex, const MatrixF &oldMV, MatrixF *pNewMV);
@@ -116,11 +121,6 @@ class SceneObject : public NetObject, public Container::Link
    virtual void openPortal(U32 portalIndex, SceneState *pCurrState, SceneState *pParentState);
    virtual void closePortal(U32 portalIndex, SceneState *pCurrState, SceneState *pParentState);
    virtual void getWSPortalPlane(U32 portalIndex, PlaneF *plane);
-
-   //--- drawing and scoping
-   virtual void renderObject(SceneState *state, SceneRenderImage *image);                  // base: nothing
-   virtual bool prepRenderImage(SceneState *state, U32 stateKey, U32 startZone, bool modifyBaseZoneState); // base: false
-   virtual bool scopeObject(const Point3F &rootPosition, F32 rootDistance, bool *zoneScopeState);        // base: false
 
    //--- the world
    void addToScene();                    // into the container and scene graph of its side

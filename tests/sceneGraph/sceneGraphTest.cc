@@ -4,8 +4,10 @@
 // scene root. Objects moved at random are checked against a brute-force
 // overlap of their boxes with the zones.
 //-----------------------------------------------------------------------------
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -13,6 +15,8 @@
 
 #include "console/console.h"
 #include "core/stringTable.h"
+#include "platform/platform.h"
+#include "platform/platformAssert.h"
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
 #include "sim/decalManager.h"
@@ -376,11 +380,28 @@ TEST_F(SceneGraphTest, BothSidesAndTheSpecialObjects)
    ASSERT_EQ(g.mWaterList.size(), 2u);
    EXPECT_EQ(g.mWaterList[0], &water1);
    EXPECT_EQ(g.mWaterList[1], &water3);
+   // Taking off what is not listed, or unregistering what holds no zones,
+   // changes nothing.
+   g.removeFromWaterList(&water2);
+   EXPECT_EQ(g.mWaterList.size(), 2u);
+   g.unregisterZones(&terrain);
+   EXPECT_EQ(g.getNumActiveZones(), 1u);
+   EXPECT_EQ(zonesOf(g, &terrain), std::vector<U32>{ 0 });
    terrain.removeFromScene();
    decals.removeFromScene();
    EXPECT_EQ(g.mCurrTerrain, nullptr);
    EXPECT_EQ(g.mCurrDecalManager, nullptr);
    EXPECT_EQ(g.mCurrSky, nullptr);
+
+   // Destroyed while in the scene, it is forgotten all the same.
+   {
+      DecalManager gone;
+      gone.addToScene();
+      gDecalManager = &gone;
+      EXPECT_EQ(g.mCurrDecalManager, &gone);
+   }
+   EXPECT_EQ(g.mCurrDecalManager, nullptr);
+   EXPECT_EQ(gDecalManager, nullptr);
 }
 
 TEST_F(SceneGraphTest, ZoneOverflowKeepsWhatFits)
@@ -436,4 +457,33 @@ TEST_F(SceneGraphTest, ThePoolGrowsByABlockAtThe4097thReference)
    things.back()->removeFromScene();
    EXPECT_EQ(ref->zone, SceneGraph::csmNoZone);
    EXPECT_EQ(ref->object, nullptr);
+}
+
+// The portal operations and the point-zone query belong to zone managers and
+// mirrors; called on any other object they end the process.
+TEST(SceneObjectPortals, TheBaseOperationsAreFatal)
+{
+   testing::FLAGS_gtest_death_test_style = "threadsafe";
+   const std::function<void(SceneObject &)> calls[] = {
+      [](SceneObject &o) { o.getPointZone(Point3F(0, 0, 0)); },
+      [](SceneObject &o) { MatrixF m; o.transformModelview(0, MatrixF(), &m); },
+      [](SceneObject &o) { Point3F p; o.transformPosition(0, p); },
+      [](SceneObject &o) {
+         F64 f[4] = {}, nf[4];
+         RectI vp;
+         o.computeNewFrustum(0, f, 1, 100, RectI(0, 0, 1, 1), nf, vp, false);
+      },
+      [](SceneObject &o) { o.openPortal(0, nullptr, nullptr); },
+      [](SceneObject &o) { o.closePortal(0, nullptr, nullptr); },
+      [](SceneObject &o) { PlaneF p; o.getWSPortalPlane(0, &p); },
+   };
+   for (const auto &call : calls)
+      EXPECT_EXIT(
+         {
+            PlatformAssert::create();
+            Thing t;
+            call(t);
+            Platform::forceShutdown(0);
+         },
+         testing::ExitedWithCode(1), testing::HasSubstr("(essentially) pure virtual function called"));
 }

@@ -5,6 +5,9 @@
 // the view at distance 10 spans -10 .. 10 both ways), and the planes.
 //-----------------------------------------------------------------------------
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -224,4 +227,137 @@ TEST(SGUtilFrustum, ObjectSpacePlanes)
       EXPECT_GT(c.plane.distToPlane(c.inside), 0) << c.what;
       EXPECT_LT(c.plane.distToPlane(c.outside), 0) << c.what;
    }
+}
+
+//-----------------------------------------------------------------------------
+// Against plain references: a convex polygon clipped by a plane keeps the
+// area a textbook clip gives; a portal's new frustum holds every sampled
+// point of the portal that lies in the view.
+//-----------------------------------------------------------------------------
+namespace
+{
+/// Area of a planar polygon (in the z = 0 plane).
+F64 area(const std::vector<Point3F> &p)
+{
+   F64 a = 0;
+   for (size_t i = 0; i < p.size(); i++)
+   {
+      const Point3F &u = p[i], &v = p[(i + 1) % p.size()];
+      a += F64(u.x) * v.y - F64(v.x) * u.y;
+   }
+   return a * 0.5;
+}
+
+std::vector<Point3F> referenceClip(const std::vector<Point3F> &in, const PlaneF &pl)
+{
+   std::vector<Point3F> out;
+   for (size_t i = 0; i < in.size(); i++)
+   {
+      const Point3F &a = in[i], &b = in[(i + 1) % in.size()];
+      F64 da = pl.distToPlane(a), db = pl.distToPlane(b);
+      if (da >= 0)
+         out.push_back(a);
+      if ((da >= 0) != (db >= 0))
+         out.push_back(a + (b - a) * F32(da / (da - db)));
+   }
+   return out;
+}
+}
+
+TEST(SGUtilClip, RandomConvexPolygonsKeepTheReferenceArea)
+{
+   std::mt19937 rng(11);
+   std::uniform_real_distribution<F32> u(-1, 1);
+   for (int iter = 0; iter < 2000; iter++)
+   {
+      // A convex polygon: points on an ellipse in angle order.
+      U32 n = 3 + rng() % 20;
+      std::vector<F32> angles;
+      for (U32 i = 0; i < n; i++)
+         angles.push_back((u(rng) + 1) * 3.14159265f);
+      std::sort(angles.begin(), angles.end());
+      angles.erase(std::unique(angles.begin(), angles.end()), angles.end());
+      if (angles.size() < 3)
+         continue;
+      F32 rx = 1 + 5 * (u(rng) + 1), ry = 1 + 5 * (u(rng) + 1);
+      std::vector<Point3F> poly;
+      for (F32 a : angles)
+         poly.push_back(Point3F(rx * std::cos(a), ry * std::sin(a), 0));
+      F32 t = u(rng) * 3.14159265f;
+      PlaneF pl(std::cos(t), std::sin(t), 0, u(rng) * 6);
+
+      std::vector<Point3F> got = clip(poly, pl);
+      std::vector<Point3F> want = referenceClip(poly, pl);
+      for (const Point3F &p : got)
+         EXPECT_GT(pl.distToPlane(p), -0.006f) << "iteration " << iter;
+      // The 0.005 band around the plane moves the cut by at most that much.
+      F64 slack = 0.011 * 2 * (rx + ry) + 1e-4;
+      F64 wantArea = want.size() >= 3 ? area(want) : 0;
+      EXPECT_NEAR(got.size() >= 3 ? area(got) : 0, wantArea, slack) << "iteration " << iter << " " << str(got);
+      EXPECT_LE(got.size(), poly.size() + 1);
+   }
+}
+
+TEST(SGUtilFrustum, RandomPortalsHoldEverySampledPointInView)
+{
+   std::mt19937 rng(5);
+   std::uniform_real_distribution<F32> u(-1, 1);
+   const RectI vp(0, 0, 640, 480);
+   int seenCount = 0;
+   for (int iter = 0; iter < 500; iter++)
+   {
+      // A random parallelogram in front of (or around, or behind) the camera.
+      Point3F o(u(rng) * 60, u(rng) * 60 + 40, u(rng) * 60);
+      Point3F e1(u(rng) * 40, u(rng) * 40, u(rng) * 40), e2(u(rng) * 40, u(rng) * 40, u(rng) * 40);
+      SGWinding w;
+      w.numPoints = 4;
+      w.points[0] = o;
+      w.points[1] = o + e1;
+      w.points[2] = o + e1 + e2;
+      w.points[3] = o + e2;
+      F64   nf[4];
+      RectI nvp(-1, -1, -1, -1);
+      bool seen = sgComputeNewFrustum(sgFullFrustum, 1, 100, vp, &w, 1, MatrixF(), nf, nvp, false);
+      seenCount += seen;
+
+      bool anyInside = false;
+      for (int s = 0; s < 400; s++)
+      {
+         F32 a = (u(rng) + 1) * 0.5f, b = (u(rng) + 1) * 0.5f;
+         Point3F p = o + e1 * a + e2 * b;
+         // Well inside the view, clear of the clipper's 0.005 band.
+         if (p.y < 1 || p.y > 99 || std::fabs(p.x) > p.y * 0.99f || std::fabs(p.z) > p.y * 0.99f)
+            continue;
+         anyInside = true;
+         if (!seen)
+            break;
+         F64 px = p.x / p.y, pz = p.z / p.y;   // on the near plane, where the frustum is measured
+         EXPECT_LE(nf[0], px + 1e-5) << iter;
+         EXPECT_GE(nf[1], px - 1e-5) << iter;
+         EXPECT_LE(nf[2], pz + 1e-5) << iter;
+         EXPECT_GE(nf[3], pz - 1e-5) << iter;
+         S32 col = S32(std::floor((px + 1) * 0.5 * 640)), row = S32(std::floor((1 - pz) * 0.5 * 480));
+         EXPECT_TRUE(col >= nvp.point.x && col <= nvp.point.x + nvp.extent.x) << iter;
+         EXPECT_TRUE(row >= nvp.point.y && row <= nvp.point.y + nvp.extent.y) << iter;
+      }
+      if (anyInside)
+      {
+         EXPECT_TRUE(seen) << "iteration " << iter;
+      }
+      if (seen)
+      {
+         // Whole pixels inside the old view; the frustum within it.
+         EXPECT_GE(nvp.point.x, 0);
+         EXPECT_LE(nvp.point.x + nvp.extent.x, 640);
+         EXPECT_GE(nvp.point.y, 0);
+         EXPECT_LE(nvp.point.y + nvp.extent.y, 480);
+         EXPECT_GE(nf[0], -1 - 1e-9);
+         EXPECT_LE(nf[1], 1 + 1e-9);
+      }
+      else
+      {
+         EXPECT_EQ(nvp, RectI(-1, -1, -1, -1));
+      }
+   }
+   EXPECT_GT(seenCount, 100);
 }
