@@ -96,8 +96,13 @@ bool Interior::castRay_r(U16 node, U16 planeIndex, const Point3F &start, const P
    }
    else
    {
+      // The side of the end decides; an end within the tolerance of the
+      // plane (a segment that crossed it at a grazing angle and left this
+      // leaf soon after) is on the side the segment runs to.
       const PlaneF &plane = getPlane(planeIndex);
-      const Side endSide = classify(plane.distToPlane(end));
+      Side endSide = classify(plane.distToPlane(end));
+      if (endSide == On)
+         endSide = mDot(plane, end - start) >= 0 ? Front : Back;
       Point3F n = plane;
       if (!planeIsFlipped(planeIndex))
          info->normal = endSide == Front ? -n : n;
