@@ -8,7 +8,8 @@
 //
 //   interiorInstance.cc      fields, console interface, lifecycle, network form
 //   interiorLightAnim.cc     light animation and the alarm lighting
-//   interiorInstanceZones.cc the zones an object overlaps, the zone of a point, scoping
+//   interiorInstanceZones.cc the zones an object overlaps, the zone of a point, ray and
+//                            polygon queries, scoping
 //-----------------------------------------------------------------------------
 #ifndef _EF_INTERIORINSTANCE_H_
 #define _EF_INTERIORINSTANCE_H_
@@ -141,6 +142,8 @@ class InteriorInstance : public SceneObject
    //--- zones (interiorInstanceZones.cc)
    bool getOverlappingZones(SceneObject *obj, U32 *zones, U32 *numZones) override;
    U32  getPointZone(const Point3F &p) override;   // global zone of a world point; 0 outside
+   bool castRay(const Point3F &start, const Point3F &end, RayInfo *info) override;   // object space, first level
+   bool buildPolyList(AbstractPolyList *list, const Box3F &box, const SphereF &sphere) override;
    bool scopeObject(const Point3F &rootPosition, F32 rootDistance, bool *zoneScopeState) override;
 
    /// Refuses a console command on a client's ghost with the console message;
