@@ -149,6 +149,7 @@ class InteriorInstance : public SceneObject
    /// Refuses a console command on a client's ghost with the console message;
    /// true when refused.
    bool refuseOnGhost() const;
+   U32  getPendingMaskBits() const { return mDirtyMaskBits; }   // state marked and not yet handed on
 
  private:
    SimDataBlock *mOldAudioProfile;
