@@ -28,7 +28,8 @@ namespace
 
 // An object is listed in each interior zone its box overlaps: its world box
 // carried into interior space and walked down the BSP. It reaches outside
-// the instance when the walk meets the outside or an empty leaf of no zone.
+// the instance when the walk meets the outside or an empty leaf of no zone,
+// or when it meets no zone at all.
 bool InteriorInstance::getOverlappingZones(SceneObject *obj, U32 *zones, U32 *numZones)
 {
    *numZones = 0;
@@ -55,7 +56,9 @@ bool InteriorInstance::getOverlappingZones(SceneObject *obj, U32 *zones, U32 *nu
    for (U32 z = 1; z < interior->mZones.size(); z++)
       if (overlapped[z])
          zones[(*numZones)++] = z + mZoneRangeStart - 1;
-   return outside;
+   // A box wholly inside the walls meets no zone: the enclosing managers
+   // place it, so it is never left in none.
+   return outside || *numZones == 0;
 }
 
 U32 InteriorInstance::getPointZone(const Point3F &p)
