@@ -25,6 +25,14 @@
 namespace
 {
 U32 gCRC = 0;
+char gDir[] = "/tmp/interiorFuzz.XXXXXX";
+
+void removeDir()
+{
+   std::string cmd = std::string("rm -rf '") + gDir + "'";
+   if (std::system(cmd.c_str()) != 0)
+      return;
+}
 
 void setUp()
 {
@@ -34,9 +42,9 @@ void setUp()
    ResManager::create();
    registerInteriorLoader();
    Sim::startManager();
-   char dir[] = "/tmp/interiorFuzz.XXXXXX";
-   if (!mkdtemp(dir) || chdir(dir) != 0)
+   if (!mkdtemp(gDir) || chdir(gDir) != 0)
       abort();
+   atexit(removeDir);
    mkdir("interiors", 0777);
    interiorbuild::Description desc;
    std::string error;
