@@ -29,6 +29,7 @@
 #include "math/mPlane.h"
 
 class AbstractPolyList;
+class RectD;
 class MatrixF;
 class GBitmap;
 class MaterialList;
@@ -303,6 +304,38 @@ class Interior
       return p;
    }
    const char *getLightName(U32 light) const { return &mNameBuffer[mAnimatedLights[light].nameIndex]; }
+
+   //--- zone traversal for drawing (interiorZoneTraversal.cc)
+   static U32  smRenderMode;     ///< setInteriorRenderMode, 0 to 16
+   static bool smFocusedDebug;   ///< setInteriorFocusedDebug
+
+   /// Which zones the camera (sgCamPoint, in baseZone; -1 outside) sees, each
+   /// with its frustum and viewport in sgZoneRenderInfo.
+   void zoneTraversal(S32 baseZone, const bool flipClip);
+   void traverseZone(const RectD *inputRects, const U32 numInputRects, U32 currZone, Vector<U32> &zoneStack);
+   bool projectClipAndBoundFan(U32 fanIndex, F64 *pResult);   // (min x, min y, max x, max y) on screen
+   void createZoneRectVectors();                              // one inactive rectangle per zone
+
+   /// The camera side of a portal: 1 on this zone's side, 0 in its plane, -1
+   /// beyond; otherZone gets the zone across it.
+   S32  portalSide(const Portal &portal, U32 currZone, const Point3F &point, U32 &otherZone) const;
+
+   //--- zone scoping for the network (interiorScope.cc)
+   struct PlaneRange
+   {
+      U32 start;
+      U32 count;
+   };
+   /// Marks the zones seen from interiorRoot (in baseZone; -1 outside);
+   /// returns the flag of zone 0, the outside.
+   bool scopeZones(const S32 baseZone, const Point3F &interiorRoot, bool *interiorScopingState);
+   void scopeZone(const U32 currZone, bool *interiorScopingState, const Point3F &interiorRoot,
+                  Vector<U32> &zoneStack, Vector<PlaneF> &planeStack, Vector<PlaneRange> &planeRangeStack);
+
+   //--- zones an object box overlaps, through the BSP (interiorScope.cc)
+   /// Sets overlapped[z] for every zone whose empty leaves meet box (interior
+   /// space); returns true when the box also reaches outside every zone.
+   bool getZonesForBox(const Box3F &box, bool *overlapped) const;
 };
 
 #endif // _EF_INTERIOR_H_
