@@ -126,7 +126,9 @@ bool InteriorInstance::onAdd()
    const char *fileName = mInteriorFileName ? mInteriorFileName : "";
    char path[256];
    dSprintf(path, sizeof(path), "interiors/%s", fileName);
-   mInteriorRes = ResourceManager->load(path, true);
+   // A process without a resource manager (a server tool, a ghost made from
+   // the wire by a program that loads no files) has no interiors to place.
+   mInteriorRes = ResourceManager ? ResourceManager->load(path, true) : nullptr;
    if (!static_cast<InteriorResource *>(mInteriorRes) || mInteriorRes->getNumDetailLevels() == 0)
    {
       char text[512];
