@@ -532,7 +532,6 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
 {
    ValueCodes *codes = new ("vectorQuantizer", __LINE__) ValueCodes;
    GridValues *g = new ("vectorQuantizer", __LINE__) GridValues;
-   g->base = in;
    const int csm_fewColours = 1 << 14;
    const int sampled = sampleColours(in, n, D, *codes);
    const int sampleSize = n < (1 << 13) ? n : (1 << 13);

@@ -17,6 +17,7 @@
 #include "huebake/quantVector.h"
 #include "huebake/quantizerRecords.h"
 #include "huebake/gridRoad.h"
+#include "huebake/gridValues.h"
 #include "huebake/runRoad.h"
 #include "huebake/sortedRoad.h"
 
@@ -111,7 +112,6 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
    if (coded && in_pVectors[0].weight == 1.0f && gridSized)
    {
       grid = new ("vectorQuantizer", __LINE__) GridValues;
-      grid->base = in_pVectors;
       if (!gridValues(*codes, d, *grid))
       {
          delete grid;
@@ -119,7 +119,20 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
       }
    }
    if (grid)
+   {
+      // The grid road reads entries by position and codes: each entry is
+      // made over in place (its code kept, its position for its pointer).
+      GridEntry *entries = reinterpret_cast<GridEntry *>(sorted);
+      for (int i = 0; i < n; i++)
+      {
+         const U32 code = sorted[i].code;
+         const GridEntry e = {U64(i), 0.0f, code};
+         __builtin_memcpy(&entries[i], &e, sizeof(e));
+      }
+      table[0].pVectors = nullptr;
+      table[0].pEntries = entries;
       inUse = splitGridNodes(*grid, table, maxNodes);
+   }
    else
       inUse = splitSortedNodes(in_pVectors, n, d, sorted, *codes, coded, table, maxNodes);
    delete grid;
