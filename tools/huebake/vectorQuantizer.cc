@@ -144,3 +144,57 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
    dFree(centres);
    return 0;
 }
+
+bool quantizeSampleCodes(int n, int d, float scale, void (*writeCodes)(const void *source, U32 *codes),
+                         const void *source, quantVector *out_pOutputVectors, int &io_rNumOutputVectors)
+{
+   if (n <= io_rNumOutputVectors || n > csm_gridMaxVectors || d < 1 || d > 4)
+      return false;
+   GridValues *grid = new ("vectorQuantizer", __LINE__) GridValues;
+   if (!byteGridValues(d, scale, *grid))
+   {
+      delete grid;
+      return false;
+   }
+   const int maxNodes = io_rNumOutputVectors;
+   float *centres;
+   _quantTableEntry *table = newTable(maxNodes, d, centres);
+   int inUse = 0;
+   // The sort array's room, the codes in its last quarter: each entry made
+   // in place from its code overwrites only codes already read.
+   const dsize_t roomBytes = sizeof(GridEntry) * dsize_t(n);
+   U8 *room = static_cast<U8 *>(dMalloc(roomBytes));
+   U32 *codes = reinterpret_cast<U32 *>(room + 12 * dsize_t(n));
+   writeCodes(source, codes);
+
+   bool done = false;
+   if (!gRunsDisabled)
+   {
+      // The run road works in a room of its own (16 bytes an input, written
+      // only as far as it needs), the codes beside it.
+      void *workspace = dMalloc(roomBytes);
+      done = quantizeCodeRuns(d, codes, scale, n, table, maxNodes, inUse, workspace);
+      dFree(workspace);
+   }
+   if (!done)
+   {
+      dPrefault(room, 12 * dsize_t(n));
+      GridEntry *entries = reinterpret_cast<GridEntry *>(room);
+      for (int i = 0; i < n; i++)
+      {
+         U32 code;
+         __builtin_memcpy(&code, codes + i, sizeof(code));
+         const GridEntry e = {U64(i), 0.0f, code};
+         __builtin_memcpy(&entries[i], &e, sizeof(e));
+      }
+      table[0].pEntries   = entries;
+      table[0].numVectors = n;
+      inUse = splitGridNodes(*grid, table, maxNodes);
+   }
+   delete grid;
+   dFree(room);
+   io_rNumOutputVectors = writeOutputs(table, inUse, d, out_pOutputVectors);
+   dFree(table);
+   dFree(centres);
+   return true;
+}
