@@ -35,8 +35,8 @@ namespace quantizer
 /// carry it, and the key they share.
 struct Group
 {
-   U32   code;     ///< value codes + 1; 0 for an empty slot
-   U32   count;
+   U32   code;     ///< value codes (every code is possible: four bytes of 255 too)
+   U32   count;    ///< 0 for an empty slot
    float key;
 };
 const int csm_groupSlots = 1 << 15;        // slots of the group table
@@ -245,13 +245,13 @@ bool groupedSums(const GridValues &g, const GridEntry *v, int n, const float *ce
    {
       const U32 code = v[i].code;
       U32 slot = (code * 2654435761u) >> shift;
-      while (table[slot].code && table[slot].code != code + 1)
+      while (table[slot].count && table[slot].code != code)
          slot = (slot + 1) & (slots - 1);
-      if (!table[slot].code)
+      if (!table[slot].count)
       {
          if (++numGroups > limit)
             return false;
-         table[slot].code = code + 1;
+         table[slot].code = code;
          table[slot].key  = v[i].sortKey;
       }
       table[slot].count++;
@@ -259,7 +259,7 @@ bool groupedSums(const GridValues &g, const GridEntry *v, int n, const float *ce
    // Pack the groups and put them in key order.
    int used = 0;
    for (U32 s = 0; s < slots; s++)
-      if (table[s].code)
+      if (table[s].count)
          table[used++] = table[s];
    std::sort(table, table + used,
              [](const Group &a, const Group &b) { return orderOf(a.key) < orderOf(b.key); });
@@ -272,7 +272,7 @@ bool groupedSums(const GridValues &g, const GridEntry *v, int n, const float *ce
       c[k] = double(centre[k]);
    for (int q = 0; q < used; q++)
    {
-      const U32 code = table[q].code - 1, len = table[q].count;
+      const U32 code = table[q].code, len = table[q].count;
       double diff[D];
       for (int k = 0; k < D; k++)
          diff[k] = gridElem(g, code, k) - c[k];

@@ -370,18 +370,19 @@ int sampleCodeColours(const U32 *codes, int n)
 {
    const int csm_sample = 1 << 13, csm_slots = 1 << 14;
    const int m = n < csm_sample ? n : csm_sample;
-   U32 *slots = static_cast<U32 *>(dMalloc(sizeof(U32) * csm_slots));
-   dMemset(slots, 0, sizeof(U32) * csm_slots);
+   // Code + 1 in 64 bits: every 32-bit code is possible.
+   U64 *slots = static_cast<U64 *>(dMalloc(sizeof(U64) * csm_slots));
+   dMemset(slots, 0, sizeof(U64) * csm_slots);
    int distinct = 0;
    for (int i = 0; i < m; i++)
    {
-      const U32 code = codes[i];
-      U32 slot = (code * 2654435761u) >> 18;
-      while (slots[slot] && slots[slot] != code + 1)
+      const U64 code = U64(codes[i]) + 1;
+      U32 slot = (codes[i] * 2654435761u) >> 18;
+      while (slots[slot] && slots[slot] != code)
          slot = (slot + 1) & (csm_slots - 1);
       if (!slots[slot])
       {
-         slots[slot] = code + 1;
+         slots[slot] = code;
          distinct++;
       }
    }
