@@ -279,15 +279,22 @@ TEST(PlainPath, WholeToolWritesTheSameBytes)
                ASSERT_TRUE(bmp.writePNG(out));
                out.close();
             }
+            const std::string threaded = dir.file("threaded.bm8");
             unsetenv("HUEBAKE_PLAIN");
             tools::RunResult a = tools::run(HUEBAKE_EXE, {png, fast}, dir);
+            // The mapping shared out among three workers.
+            setenv("HUEBAKE_THREADS", "3", 1);
+            tools::RunResult c = tools::run(HUEBAKE_EXE, {png, threaded}, dir);
+            unsetenv("HUEBAKE_THREADS");
             setenv("HUEBAKE_PLAIN", "1", 1);
             tools::RunResult b = tools::run(HUEBAKE_EXE, {png, plain}, dir);
             unsetenv("HUEBAKE_PLAIN");
             ASSERT_EQ(a.status, 0) << a.out << a.err;
             ASSERT_EQ(b.status, 0) << b.out << b.err;
+            ASSERT_EQ(c.status, 0) << c.out << c.err;
             const std::vector<U8> fastBytes = fixtures::readFile(fast), plainBytes = fixtures::readFile(plain);
             EXPECT_GT(fastBytes.size(), 1052u);
             EXPECT_TRUE(fastBytes == plainBytes) << "the fast path wrote different bytes";
+            EXPECT_TRUE(fixtures::readFile(threaded) == plainBytes) << "the threaded mapping wrote different bytes";
          }
 }
