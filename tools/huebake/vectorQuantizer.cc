@@ -19,6 +19,7 @@
 #include "huebake/gridRoad.h"
 #include "huebake/gridValues.h"
 #include "huebake/runRoad.h"
+#include "huebake/runRecords.h"
 #include "huebake/sortedRoad.h"
 
 namespace quantizer
@@ -168,7 +169,11 @@ bool quantizeSampleCodes(int n, int d, float scale, void (*writeCodes)(const voi
    writeCodes(source, codes);
 
    bool done = false;
-   if (!gRunsDisabled)
+   // Photographs (more than three in four of the first inputs distinct, the
+   // run road's own test) go to the grid road without the run road's room:
+   // a block freed untouched would be the first one later requests take.
+   const int sampleSize = n < (1 << 13) ? n : (1 << 13);
+   if (!gRunsDisabled && sampleCodeColours(codes, n) * 4 <= sampleSize * 3)
    {
       // The run road works in a room of its own (16 bytes an input, written
       // only as far as it needs), the codes beside it.
