@@ -41,8 +41,6 @@ struct Group
 };
 const int csm_groupSlots = 1 << 15;        // slots of the group table
 const int csm_maxGroups  = csm_groupSlots / 4;
-// Nodes of this many entries or more are put in their own order in place.
-const int csm_sortInPlaceFrom = 1 << 12;
 
 namespace
 {
@@ -297,87 +295,11 @@ bool groupedSums(const GridValues &g, const GridEntry *v, int n, const float *ce
 // then the position below 2^21), 11 bits a pass through a second array, so
 // every pass reads and writes in streams; digits every entry shares are
 // skipped.
-// The 53-bit rank of that order: the key's order, then the input position
-// below 2^21.
-inline U64 gridRank(const GridEntry &e)
-{
-   return (U64(finiteOrderOf(e.sortKey)) << 21) | U64(U32(e.position));
-}
-
-// The same order in place, for large nodes (a second array of their size
-// would raise the call's peak memory): a most-significant-digit radix sort
-// of the rank bits from shift + 11 down, 11 bits a round, each bucket
-// permuted into place and then sorted on the next lower bits. Ranks are
-// distinct, so the lowest round leaves every bucket sorted.
-void sortInPlace(GridEntry *v, int n, int shift)
-{
-   const int csm_digitBits = 11, csm_buckets = 1 << csm_digitBits;
-   for (;;)
-   {
-      if (n <= 48)
-      {
-         gridInsertionSort(v, n);
-         return;
-      }
-      int count[csm_buckets];
-      dMemset(count, 0, sizeof(count));
-      for (int i = 0; i < n; i++)
-         count[(gridRank(v[i]) >> shift) & (csm_buckets - 1)]++;
-      const int firstDigit = int((gridRank(v[0]) >> shift) & (csm_buckets - 1));
-      if (count[firstDigit] == n)
-      {
-         // Every entry shares these bits.
-         if (shift == 0)
-            return;
-         shift = shift > csm_digitBits ? shift - csm_digitBits : 0;
-         continue;
-      }
-      int head[csm_buckets], tail[csm_buckets];
-      for (int b = 0, at = 0; b < csm_buckets; b++)
-      {
-         head[b] = at;
-         at += count[b];
-         tail[b] = at;
-      }
-      for (int b = 0; b < csm_buckets; b++)
-         while (head[b] < tail[b])
-         {
-            // Carry the entry at the bucket's next free place to its own
-            // bucket until one that belongs here comes back.
-            GridEntry x = v[head[b]];
-            int d = int((gridRank(x) >> shift) & (csm_buckets - 1));
-            while (d != b)
-            {
-               const GridEntry y = v[head[d]];
-               v[head[d]++] = x;
-               x = y;
-               d = int((gridRank(x) >> shift) & (csm_buckets - 1));
-            }
-            v[head[b]++] = x;
-         }
-      if (shift == 0)
-         return;
-      const int next = shift > csm_digitBits ? shift - csm_digitBits : 0;
-      for (int b = 0, at = 0; b < csm_buckets; b++)
-      {
-         if (count[b] > 1)
-            sortInPlace(v + at, count[b], next);
-         at += count[b];
-      }
-      return;
-   }
-}
-
 void sortByKeyThenPosition(GridEntry *v, int n)
 {
    if (n <= 48)
    {
       gridInsertionSort(v, n);
-      return;
-   }
-   if (n >= csm_sortInPlaceFrom)
-   {
-      sortInPlace(v, n, 42);
       return;
    }
    auto rankOf = [](const GridEntry &e) {
