@@ -11,6 +11,7 @@
 
 #include "dgl/gBitmap.h"
 #include "dgl/gPalette.h"
+#include "huebake/workerThreads.h"
 
 /// Scale of a channel byte to a sample component: the float nearest 1/255.
 extern const float gChannelScale;
@@ -29,12 +30,6 @@ U8    componentToChannel(float component);   // (int)(255.0 x component + 0.5), 
 void  mapPixelsToPalette(const GBitmap &in, GBitmap *out, int numColors);
 void  mapPixelsToPalettePlain(const GBitmap &in, GBitmap *out, int numColors);   // the same, every entry tried
 
-/// Threads for work whose result does not depend on how it is shared out:
-/// HUEBAKE_THREADS when set (1 keeps everything on the calling thread);
-/// else one per processor up to four (each worker keeps its own search
-/// tables, so more cost memory for little time), and none extra for less
-/// than about a million items of work. Never more than pieces.
-int   workerThreads(U64 work, U32 pieces);
 
 /// True when HUEBAKE_PLAIN is set: quantizeRGB and quantizeRGBA then use the
 /// plain quantizer and mapping, the reference the fast ones must match.
