@@ -166,6 +166,7 @@ bool quantizeSampleCodes(int n, int d, float scale, void (*writeCodes)(const voi
    const dsize_t roomBytes = sizeof(GridEntry) * dsize_t(n);
    U8 *room = static_cast<U8 *>(dMalloc(roomBytes));
    U32 *codes = reinterpret_cast<U32 *>(room + 12 * dsize_t(n));
+   dPrefault(codes, sizeof(U32) * dsize_t(n));   // written in whole right away
    writeCodes(source, codes);
 
    bool done = false;
