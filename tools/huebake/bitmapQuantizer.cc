@@ -221,6 +221,36 @@ void writeCodesOf(const GBitmap &in, U32 *codes)
    for (U32 level = 0; level < in.numMipLevels; level++)
    {
       const U32 w = in.levelWidth(level), h = in.levelHeight(level);
+      if (C == 4 && w % 4 == 0 && h % 4 == 0)
+      {
+         // Blocks of 4 by 4 pixels: four rows of four codes turned into
+         // four columns of four, each stored whole.
+         const dsize_t pitch = dsize_t(w) * 4;
+         for (U32 x0 = 0; x0 < w; x0 += csm_band)
+         {
+            const U32 x1 = x0 + csm_band < w ? x0 + csm_band : w;
+            for (U32 y = 0; y < h; y += 4)
+            {
+               const U8 *p = in.pixelAddress(x0, y, level);
+               for (U32 x = x0; x < x1; x += 4, p += 16)
+               {
+                  const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                  const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + pitch));
+                  const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 2 * pitch));
+                  const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 3 * pitch));
+                  const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpackhi_epi32(r0, r1);
+                  const __m128i t2 = _mm_unpacklo_epi32(r2, r3), t3 = _mm_unpackhi_epi32(r2, r3);
+                  U32 *c = codes + dsize_t(x) * h + y;
+                  _mm_storeu_si128(reinterpret_cast<__m128i *>(c), _mm_unpacklo_epi64(t0, t2));
+                  _mm_storeu_si128(reinterpret_cast<__m128i *>(c + h), _mm_unpackhi_epi64(t0, t2));
+                  _mm_storeu_si128(reinterpret_cast<__m128i *>(c + 2 * dsize_t(h)), _mm_unpacklo_epi64(t1, t3));
+                  _mm_storeu_si128(reinterpret_cast<__m128i *>(c + 3 * dsize_t(h)), _mm_unpackhi_epi64(t1, t3));
+               }
+            }
+         }
+         codes += dsize_t(w) * h;
+         continue;
+      }
       for (U32 x0 = 0; x0 < w; x0 += csm_band)
       {
          const U32 x1 = x0 + csm_band < w ? x0 + csm_band : w;
