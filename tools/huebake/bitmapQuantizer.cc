@@ -1,8 +1,10 @@
 //-----------------------------------------------------------------------------
 // quantizeRGB / quantizeRGBA, as the stages a user would name: samples from
-// every level (gatherSamples), one palette from the vector quantizer
-// (vectorQuantizer.cc), and every pixel mapped to its nearest palette entry
-// (paletteMapping.cc).
+// every level, one palette from the vector quantizer (vectorQuantizer.cc),
+// and every pixel mapped to its nearest palette entry (paletteMapping.cc).
+// The samples reach the quantizer as their channel bytes (writeSampleCodes)
+// where it takes them so (up to 2^21 of them, more than 256), else as float
+// vectors (gatherSamples), as they always do on the plain path.
 //-----------------------------------------------------------------------------
 #include "huebake/bitmapQuantizer.h"
 #include "huebake/quantVector.h"

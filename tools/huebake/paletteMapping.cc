@@ -10,6 +10,7 @@
 #include <atomic>
 #include <emmintrin.h>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <vector>
 #include "platform/platform.h"
@@ -426,7 +427,18 @@ void mapPixelsToPalette(const GBitmap &in, GBitmap *out, int numColors)
    const int threads = work->rowsPerPiece == 0xFFFFFFFFu ? 1 : workerThreads(pixels, work->numPieces);
    std::vector<std::thread> helpers;
    for (int t = 1; t < threads; t++)
-      helpers.emplace_back(mapPieces, std::ref(*work));
+   {
+      // Workers take pieces until none is left, so however many start
+      // (the system may refuse one), every piece is mapped.
+      try
+      {
+         helpers.emplace_back(mapPieces, std::ref(*work));
+      }
+      catch (const std::system_error &)
+      {
+         break;
+      }
+   }
    mapPieces(*work);
    for (std::thread &t : helpers)
       t.join();

@@ -12,6 +12,12 @@
 //  - the sorted road (sortedRoad.cc), for anything else.
 // The records they share are in quantizerRecords.h, the power iteration in
 // powerIteration.cc.
+//
+// quantizeSampleCodes is the same for a bitmap's samples given by their
+// channel bytes: the run and grid roads read components through value codes
+// and inputs by position only, so the samples never need to be made as
+// floats and vectors (32 or 28 bytes a sample); the codes take 4 bytes a
+// sample, in the last quarter of the sort array's room.
 //-----------------------------------------------------------------------------
 #include "platform/platform.h"
 #include "huebake/quantVector.h"
