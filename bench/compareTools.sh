@@ -2,17 +2,20 @@
 # Side-by-side comparison of huebake with two 256-colour reducers run as black
 # boxes: ImageMagick (`convert in.png +dither -colors 256 out.png`) and
 # pngquant (`pngquant --nofs 256`, one thread, at its default speed and again
-# at --speed 10).
+# at --speed 10, and at its default speed with all its threads).
 #
 #   bench/compareTools.sh [extra.png ...]
 #
 # Textures: the generated set (photo-like and flat-coloured, RGB and RGBA, at
 # 256, 512 and 1024 squared) plus any PNG files given. Every tool runs on
-# every texture RUNS times (default 5), the tools interleaved within each
-# round so a loaded machine slows them alike. Per texture it prints the
-# median wall time of each tool, the ratio of huebake's median to each
-# other's, each tool's peak resident memory (largest over the runs), and each
-# result's PSNR against the original (huebake's through bm8topng --level0).
+# every texture once unmeasured, then RUNS times (default 5), the tools
+# interleaved within each round so a loaded machine slows them alike. Per
+# texture it prints the median wall time of each tool, the ratio of
+# huebake's median to each other's, huebake's spread (its slowest run over
+# its fastest), each tool's peak resident memory (largest over the runs),
+# and each result's PSNR against the original (huebake's through bm8topng
+# --level0). huebake uses its default threads (HUEBAKE_THREADS=1 in the
+# environment keeps it on one).
 #
 # Environment: BUILD (build directory, default build), RUNS, HUEBAKE (the
 # huebake binary, default $BUILD/tools/huebake), KEEP=1 keeps the work folder.
@@ -79,19 +82,23 @@ median() { sort -g | awk '{v[NR]=$1} END{ if (NR%2) print v[(NR+1)/2]; else prin
 maxOf() { sort -g | tail -1; }
 psnr() { "$COMPARE" -metric PSNR "$1" "$2" null: 2>&1 | awk '{print $1}' || true; }
 
-tools=(huebake imagemagick pngquant pngquant10)
-printf "nproc %s; %s runs per tool, interleaved; times are medians in seconds; RSS in MB\n" "$(nproc)" "$RUNS"
-printf "%-18s %8s %8s %8s %8s | %6s %6s %6s | %5s %5s %5s %5s | %6s %6s %6s %6s\n" texture hb im pq pq10 \
-  hb/im hb/pq hb/pq10 rssHB rssIM rssPQ rssPQ10 psnrHB psnrIM psnrPQ psnrPQ10
+tools=(huebake imagemagick pngquant pngquant10 pngquantT)
+printf "nproc %s; %s runs per tool after one unmeasured, interleaved; times are medians in seconds; RSS in MB\n" \
+  "$(nproc)" "$RUNS"
+printf "%-18s %8s %8s %8s %8s %8s | %6s %6s %6s %6s %6s | %5s %5s %5s %5s %5s | %6s %6s %6s %6s\n" texture hb im pq \
+  pq10 pqT hb/im hb/pq hb/pq10 hb/pqT spread rssHB rssIM rssPQ rssPQ10 rssPQT psnrHB psnrIM psnrPQ psnrPQ10
 summary=$WORK/summary
 : >"$summary"
 for in in "${textures[@]}"; do
   for t in "${tools[@]}"; do : >"$WORK/$t"; done
-  for ((r = 0; r < RUNS; r++)); do
+  for ((r = -1; r < RUNS; r++)); do
     run huebake "$WORK/hb.bm8" "$HUEBAKE" "$in" "$WORK/hb.bm8"
     run imagemagick "$WORK/im.png" $IM "$in" +dither -colors 256 "$WORK/im.png"
     run pngquant "$WORK/pq.png" env OMP_NUM_THREADS=1 pngquant --nofs --force --output "$WORK/pq.png" 256 "$in"
     run pngquant10 "$WORK/pq10.png" env OMP_NUM_THREADS=1 pngquant --nofs --speed 10 --force --output "$WORK/pq10.png" 256 "$in"
+    run pngquantT "$WORK/pqT.png" pngquant --nofs --force --output "$WORK/pqT.png" 256 "$in"
+    # The first round warms the caches and is not counted.
+    if [ "$r" = -1 ]; then for t in "${tools[@]}"; do : >"$WORK/$t"; done; fi
   done
   "$BM8TOPNG" "$WORK/hb.bm8" "$WORK/hb.png" --level0 >/dev/null
   declare -A med rss
@@ -103,20 +110,29 @@ for in in "${textures[@]}"; do
   mb() { awk -v k="$1" 'BEGIN{printf "%.1f", k / 1024}'; }
   name=$(basename "$in" .png)
   rIm=$(ratio "${med[imagemagick]}"); rPq=$(ratio "${med[pngquant]}"); rPq10=$(ratio "${med[pngquant10]}")
-  printf "%-18s %8s %8s %8s %8s | %6s %6s %6s | %5s %5s %5s %5s | %6s %6s %6s %6s\n" "$name" \
-    "${med[huebake]}" "${med[imagemagick]}" "${med[pngquant]}" "${med[pngquant10]}" "$rIm" "$rPq" "$rPq10" \
+  rPqT=$(ratio "${med[pngquantT]}")
+  spread=$(awk '{print $1}' "$WORK/huebake" | sort -g | awk 'NR==1{lo=$1} {hi=$1} END{printf "%.3f", (lo > 0 ? hi / lo : 0)}')
+  printf "%-18s %8s %8s %8s %8s %8s | %6s %6s %6s %6s %6s | %5s %5s %5s %5s %5s | %6s %6s %6s %6s\n" "$name" \
+    "${med[huebake]}" "${med[imagemagick]}" "${med[pngquant]}" "${med[pngquant10]}" "${med[pngquantT]}" \
+    "$rIm" "$rPq" "$rPq10" "$rPqT" "$spread" \
     "$(mb "${rss[huebake]}")" "$(mb "${rss[imagemagick]}")" "$(mb "${rss[pngquant]}")" "$(mb "${rss[pngquant10]}")" \
+    "$(mb "${rss[pngquantT]}")" \
     "$(psnr "$in" "$WORK/hb.png")" "$(psnr "$in" "$WORK/im.png")" "$(psnr "$in" "$WORK/pq.png")" \
     "$(psnr "$in" "$WORK/pq10.png")"
-  echo "$name $rIm $rPq $rPq10 ${rss[huebake]}" >>"$summary"
+  rssRatio=$(awk -v a="${rss[huebake]}" -v b="${rss[pngquant10]}" 'BEGIN{printf "%.3f", (b > 0 ? a / b : 0)}')
+  echo "$name $rIm $rPq $rPq10 ${rss[huebake]} $rPqT $spread $rssRatio" >>"$summary"
 done
 
 # The targets concern the 512 and 1024 textures of the generated set.
+# Memory and spread concern every texture; the threaded comparison the
+# 1024 RGBA photo.
 awk '
   $1 ~ /(512|1024)rgba?$/ { n++; if ($2 > im) im = $2; if ($3 > pq) pq = $3; if ($4 > pq10) pq10 = $4 }
+  $1 ~ /^photo1024rgba$/ { pqT = $6 }
   $1 ~ /1024rgba$/ { if ($5 > rss) rss = $5 }
+  { if ($7 > spread) spread = $7; if ($8 > rssRatio) rssRatio = $8 }
   END {
-    ok = (n > 0 && im <= 0.5 && pq <= 0.5 && rss <= 100 * 1024)
-    printf "summary: 512 and 1024 textures: worst huebake/imagemagick %.3f, worst huebake/pngquant %.3f, worst huebake/pngquant-speed10 %.3f; huebake peak RSS at 1024 RGBA %.1f MB; targets (0.5, 0.5, 100 MB) %s\n",
-      im, pq, pq10, rss / 1024, ok ? "met" : "NOT met"
+    ok = (n > 0 && im <= 0.4 && pq <= 0.4 && pq10 <= 0.8 && pqT < 1 && rssRatio <= 1.5 && spread < 1.3)
+    printf "summary: 512 and 1024 textures: worst huebake/imagemagick %.3f, worst huebake/pngquant %.3f, worst huebake/pngquant-speed10 %.3f; photo1024rgba huebake/pngquant-threads %.3f; every texture: worst huebake spread %.3f, worst huebake/pngquant-speed10 peak RSS %.3f (at 1024 RGBA %.1f MB); targets (0.4, 0.4, 0.8, below 1, below 1.3, 1.5) %s\n",
+      im, pq, pq10, pqT, spread, rssRatio, rss / 1024, ok ? "met" : "NOT met"
   }' "$summary"

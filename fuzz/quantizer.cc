@@ -45,6 +45,12 @@ Run quantize(bool plain, const std::vector<float> &in, int n, int dim, int maxOu
    return r;
 }
 
+void copyCodes(const void *source, U32 *codes)
+{
+   const std::vector<U32> &c = *static_cast<const std::vector<U32> *>(source);
+   std::memcpy(codes, c.data(), c.size() * sizeof(U32));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -85,6 +91,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
        std::memcmp(fast.elems.data(), plain.elems.data(), fast.elems.size() * sizeof(float)) != 0 ||
        std::memcmp(fast.weights.data(), plain.weights.data(), fast.weights.size() * sizeof(float)) != 0)
       abort();
+
+   // The same samples as channel-byte codes, where that road takes them.
+   {
+      std::vector<U32> codes(n);
+      for (U32 x = 0, s = 0; x < w; x++)
+         for (U32 y = 0; y < h; y++, s++)
+         {
+            U32 code = 0;
+            for (U32 c = 0; c < channels; c++)
+               code |= U32(bits[(y * w + x) * channels + c]) << (8 * c);
+            codes[s] = code;
+         }
+      std::vector<float> elems(size_t(maxOut) * channels, 0.0f);
+      std::vector<quantVector> vout(maxOut);
+      for (int i = 0; i < maxOut; i++)
+         vout[i] = {int(channels), 0.0f, &elems[size_t(i) * channels]};
+      int count = maxOut;
+      if (quantizeSampleCodes(n, int(channels), 1.0f / 255.0f, copyCodes, &codes, vout.data(), count))
+      {
+         if (count != plain.count ||
+             std::memcmp(elems.data(), plain.elems.data(), plain.elems.size() * sizeof(float)) != 0)
+            abort();
+         for (int i = 0; i < count; i++)
+            if (std::memcmp(&vout[i].weight, &plain.weights[size_t(i)], sizeof(float)) != 0)
+               abort();
+      }
+   }
 
    // The mapping on a palette made from the input, both ways.
    GBitmap a(w, h, false, GBitmap::Palettized), b(w, h, false, GBitmap::Palettized);

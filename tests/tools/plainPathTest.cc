@@ -172,6 +172,93 @@ TEST(PlainPath, EveryRoadGivesTheSameBits)
    }
 }
 
+namespace
+{
+
+struct CodeList
+{
+   const std::vector<U32> *codes;
+};
+
+void copyCodes(const void *source, U32 *codes)
+{
+   const std::vector<U32> &c = *static_cast<const CodeList *>(source)->codes;
+   std::memcpy(codes, c.data(), c.size() * sizeof(U32));
+}
+
+} // namespace
+
+// Samples given by their channel bytes take the run and grid roads without
+// vectors: the plain quantizer's bits on the same samples as floats, for
+// flat runs, ties on a lattice, many distinct vectors and a single colour,
+// down every road the seams select.
+TEST(PlainPath, ByteCodedSamplesGiveTheSameBits)
+{
+   struct Shape
+   {
+      const char *what;
+      int         dim, count, maxOut, levels;
+      bool        runs;
+   } shapes[] = {
+      {"flat runs, four components", 4, 30000, 256, 4, true},
+      {"lattice ties, three components", 3, 20000, 256, 3, true},
+      {"many vectors, four components", 4, 20000, 256, 256, false},
+      {"many vectors, three components", 3, 50000, 256, 256, false},
+      {"one colour", 3, 5000, 256, 1, true},
+      {"two components, runs", 2, 7001, 32, 16, true},
+      {"one component", 1, 3003, 16, 256, false},
+   };
+   const float scale = 1.0f / 255.0f;
+   std::mt19937 rng(4242);
+   for (const Shape &s : shapes)
+   {
+      std::vector<U32> codes(s.count);
+      std::vector<float> elems(size_t(s.count) * s.dim);
+      for (int i = 0; i < s.count; i++)
+      {
+         U32 code = 0;
+         for (int k = 0; k < s.dim; k++)
+            code |= U32(s.levels == 1 ? 200 : rng() % s.levels * (255 / (s.levels > 1 ? s.levels - 1 : 1))) << (8 * k);
+         codes[i] = s.runs && i > 0 && rng() % 8 != 0 ? codes[i - 1] : code;
+         for (int k = 0; k < s.dim; k++)
+            elems[size_t(i) * s.dim + k] = float(double((codes[i] >> (8 * k)) & 0xFF) * double(scale));
+      }
+      const Quantized plain = quantize(true, elems, std::vector<float>(s.count, 1.0f), s.dim, s.maxOut);
+      const CodeList source = {&codes};
+      for (int road = 0; road < 4; road++)
+      {
+         SCOPED_TRACE(testing::Message() << s.what << ", ordered " << (road & 1) << ", no runs " << (road >> 1));
+         setQuantizerTestOptions(road & 1, road >> 1);
+         std::vector<float> out(size_t(s.maxOut) * s.dim, -1.0f);
+         std::vector<quantVector> vout(s.maxOut);
+         for (int i = 0; i < s.maxOut; i++)
+            vout[i] = {s.dim, 0.0f, &out[size_t(i) * s.dim]};
+         int count = s.maxOut;
+         ASSERT_TRUE(quantizeSampleCodes(s.count, s.dim, scale, copyCodes, &source, vout.data(), count));
+         out.resize(size_t(count) * s.dim);
+         std::vector<float> weights;
+         for (int i = 0; i < count; i++)
+            weights.push_back(vout[i].weight);
+         EXPECT_TRUE(sameBits(out, plain.elems));
+         EXPECT_TRUE(sameBits(weights, plain.weights));
+      }
+      setQuantizerTestOptions(false, false);
+   }
+   // Inputs it does not take, left to quantizeVectors: no more than the
+   // outputs, more than four components.
+   std::vector<U32> few(100, 0x010203u);
+   const CodeList source = {&few};
+   std::vector<float> out(256 * 4);
+   std::vector<quantVector> vout(256);
+   for (int i = 0; i < 256; i++)
+      vout[i] = {4, 0.0f, &out[size_t(i) * 4]};
+   int count = 256;
+   EXPECT_FALSE(quantizeSampleCodes(100, 4, scale, copyCodes, &source, vout.data(), count));
+   count = 16;
+   EXPECT_FALSE(quantizeSampleCodes(100, 5, scale, copyCodes, &source, vout.data(), count));
+   EXPECT_EQ(count, 16);
+}
+
 // Whole conversions, run as a user runs them, on photo-like and flat
 // textures in both formats: the same file either way.
 TEST(PlainPath, WholeToolWritesTheSameBytes)
@@ -192,15 +279,22 @@ TEST(PlainPath, WholeToolWritesTheSameBytes)
                ASSERT_TRUE(bmp.writePNG(out));
                out.close();
             }
+            const std::string threaded = dir.file("threaded.bm8");
             unsetenv("HUEBAKE_PLAIN");
             tools::RunResult a = tools::run(HUEBAKE_EXE, {png, fast}, dir);
+            // The mapping shared out among three workers.
+            setenv("HUEBAKE_THREADS", "3", 1);
+            tools::RunResult c = tools::run(HUEBAKE_EXE, {png, threaded}, dir);
+            unsetenv("HUEBAKE_THREADS");
             setenv("HUEBAKE_PLAIN", "1", 1);
             tools::RunResult b = tools::run(HUEBAKE_EXE, {png, plain}, dir);
             unsetenv("HUEBAKE_PLAIN");
             ASSERT_EQ(a.status, 0) << a.out << a.err;
             ASSERT_EQ(b.status, 0) << b.out << b.err;
+            ASSERT_EQ(c.status, 0) << c.out << c.err;
             const std::vector<U8> fastBytes = fixtures::readFile(fast), plainBytes = fixtures::readFile(plain);
             EXPECT_GT(fastBytes.size(), 1052u);
             EXPECT_TRUE(fastBytes == plainBytes) << "the fast path wrote different bytes";
+            EXPECT_TRUE(fixtures::readFile(threaded) == plainBytes) << "the threaded mapping wrote different bytes";
          }
 }

@@ -1,8 +1,10 @@
 //-----------------------------------------------------------------------------
 // quantizeRGB / quantizeRGBA, as the stages a user would name: samples from
-// every level (gatherSamples), one palette from the vector quantizer
-// (vectorQuantizer.cc), and every pixel mapped to its nearest palette entry
-// (paletteMapping.cc).
+// every level, one palette from the vector quantizer (vectorQuantizer.cc),
+// and every pixel mapped to its nearest palette entry (paletteMapping.cc).
+// The samples reach the quantizer as their channel bytes (writeSampleCodes)
+// where it takes them so (up to 2^21 of them, more than 256), else as float
+// vectors (gatherSamples), as they always do on the plain path.
 //-----------------------------------------------------------------------------
 #include "huebake/bitmapQuantizer.h"
 #include "huebake/quantVector.h"
@@ -204,23 +206,108 @@ bool usePlainPath()
 namespace
 {
 
+/// The bitmap whose samples writeSampleCodes writes.
+struct CodeSource
+{
+   const GBitmap *in;
+   int            channels;
+};
+
+// Stage 1 by codes: each sample's channel bytes as one code (channel k in
+// bits 8k to 8k + 7), samples numbered as gatherSamples numbers them. The
+// pixels are read a band of columns at a time, row by row.
+template <int C>
+void writeCodesOf(const GBitmap &in, U32 *codes)
+{
+   const U32 csm_band = 16;
+   for (U32 level = 0; level < in.numMipLevels; level++)
+   {
+      const U32 w = in.levelWidth(level), h = in.levelHeight(level);
+      if (C == 4 && w % 4 == 0 && h % 4 == 0)
+      {
+         // Blocks of 4 by 4 pixels: four rows of four codes turned into
+         // four columns of four, each stored whole.
+         const dsize_t pitch = dsize_t(w) * 4;
+         for (U32 x0 = 0; x0 < w; x0 += csm_band)
+         {
+            const U32 x1 = x0 + csm_band < w ? x0 + csm_band : w;
+            for (U32 y = 0; y < h; y += 4)
+            {
+               const U8 *p = in.pixelAddress(x0, y, level);
+               for (U32 x = x0; x < x1; x += 4, p += 16)
+               {
+                  const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                  const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + pitch));
+                  const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 2 * pitch));
+                  const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 3 * pitch));
+                  const __m128i t0 = _mm_unpacklo_epi32(r0, r1), t1 = _mm_unpackhi_epi32(r0, r1);
+                  const __m128i t2 = _mm_unpacklo_epi32(r2, r3), t3 = _mm_unpackhi_epi32(r2, r3);
+                  U32 *c = codes + dsize_t(x) * h + y;
+                  _mm_storeu_si128(reinterpret_cast<__m128i *>(c), _mm_unpacklo_epi64(t0, t2));
+                  _mm_storeu_si128(reinterpret_cast<__m128i *>(c + h), _mm_unpackhi_epi64(t0, t2));
+                  _mm_storeu_si128(reinterpret_cast<__m128i *>(c + 2 * dsize_t(h)), _mm_unpacklo_epi64(t1, t3));
+                  _mm_storeu_si128(reinterpret_cast<__m128i *>(c + 3 * dsize_t(h)), _mm_unpackhi_epi64(t1, t3));
+               }
+            }
+         }
+         codes += dsize_t(w) * h;
+         continue;
+      }
+      for (U32 x0 = 0; x0 < w; x0 += csm_band)
+      {
+         const U32 x1 = x0 + csm_band < w ? x0 + csm_band : w;
+         for (U32 y = 0; y < h; y++)
+         {
+            const U8 *p = in.pixelAddress(x0, y, level);
+            U32 *c = codes + dsize_t(x0) * h + y;
+            for (U32 x = x0; x < x1; x++, p += C, c += h)
+            {
+               U32 code;
+               if (C == 4)
+                  __builtin_memcpy(&code, p, 4);
+               else
+                  code = U32(p[0]) | U32(p[1]) << 8 | U32(p[2]) << 16;
+               __builtin_memcpy(c, &code, sizeof(code));
+            }
+         }
+      }
+      codes += dsize_t(w) * h;
+   }
+}
+
+void writeSampleCodes(const void *source, U32 *codes)
+{
+   const CodeSource &s = *static_cast<const CodeSource *>(source);
+   if (s.channels == 4)
+      writeCodesOf<4>(*s.in, codes);
+   else
+      writeCodesOf<3>(*s.in, codes);
+}
+
 void quantizeBitmap(const GBitmap &in, GBitmap *out, int channels)
 {
    const bool plain = usePlainPath();
    const int numPixels = countPixels(in);
-   VectorSet *samples = new ("bitmapQuantizer", __LINE__) VectorSet(numPixels, channels, 1.0f);
-   gatherSamples(in, channels, *samples);
 
-   // Stage 2: the splitting.
+   // Stage 2: the splitting; straight from the pixels' bytes where the
+   // quantizer takes them so, else from the samples as vectors.
    VectorSet colors(csm_paletteSize, channels, 0.0f);
    int numColors = csm_paletteSize;
-   if (plain)
-      quantizeVectorsPlain(samples->vectors, numPixels, colors.vectors, numColors);
-   else
-      quantizeVectors(samples->vectors, numPixels, colors.vectors, numColors);
-   // The samples are done with; freeing them now keeps them and the output
-   // from being resident together.
-   delete samples;
+   const CodeSource source = {&in, channels};
+   if (plain || !quantizeSampleCodes(numPixels, channels, gChannelScale, writeSampleCodes, &source, colors.vectors,
+                                     numColors))
+   {
+      VectorSet *samples = new ("bitmapQuantizer", __LINE__) VectorSet(numPixels, channels, 1.0f);
+      gatherSamples(in, channels, *samples);
+      numColors = csm_paletteSize;
+      if (plain)
+         quantizeVectorsPlain(samples->vectors, numPixels, colors.vectors, numColors);
+      else
+         quantizeVectors(samples->vectors, numPixels, colors.vectors, numColors);
+      // The samples are done with; freeing them now keeps them and the
+      // output from being resident together.
+      delete samples;
+   }
 
    GPalette *palette = buildPalette(colors, numColors, channels == 4);
    out->allocateBitmap(in.levelWidth(0), in.levelHeight(0), in.numMipLevels != 1, GBitmap::Palettized);

@@ -11,6 +11,7 @@
 
 #include "dgl/gBitmap.h"
 #include "dgl/gPalette.h"
+#include "huebake/workerThreads.h"
 
 /// Scale of a channel byte to a sample component: the float nearest 1/255.
 extern const float gChannelScale;
@@ -28,6 +29,7 @@ U8    componentToChannel(float component);   // (int)(255.0 x component + 0.5), 
 /// index on ties; out is Palettized with in's size and chain.
 void  mapPixelsToPalette(const GBitmap &in, GBitmap *out, int numColors);
 void  mapPixelsToPalettePlain(const GBitmap &in, GBitmap *out, int numColors);   // the same, every entry tried
+
 
 /// True when HUEBAKE_PLAIN is set: quantizeRGB and quantizeRGBA then use the
 /// plain quantizer and mapping, the reference the fast ones must match.

@@ -35,8 +35,8 @@ namespace quantizer
 /// carry it, and the key they share.
 struct Group
 {
-   U32   code;     ///< value codes + 1; 0 for an empty slot
-   U32   count;
+   U32   code;     ///< value codes (every code is possible: four bytes of 255 too)
+   U32   count;    ///< 0 for an empty slot
    float key;
 };
 const int csm_groupSlots = 1 << 15;        // slots of the group table
@@ -45,11 +45,31 @@ const int csm_maxGroups  = csm_groupSlots / 4;
 namespace
 {
 
+// Entries ascending by key, equal keys in input order (the order the plain
+// comparison gives).
+inline bool gridBefore(const GridEntry &a, const GridEntry &b)
+{
+   const U32 oa = orderOf(a.sortKey), ob = orderOf(b.sortKey);
+   return oa < ob || (oa == ob && a.position < b.position);
+}
+
+// Insertion sort in that order, for short ranges.
+inline void gridInsertionSort(GridEntry *v, int n)
+{
+   for (int i = 1; i < n; i++)
+   {
+      GridEntry x = v[i];
+      int j = i;
+      for (; j > 0 && gridBefore(x, v[j - 1]); j--)
+         v[j] = v[j - 1];
+      v[j] = x;
+   }
+}
 
 // The component sums of n unit-weight entries in steps of 2^-31; exact in
 // any order.
 template <int D>
-void gridSteps(const GridValues &g, const _sortVector *v, int n, S64 *steps)
+void gridSteps(const GridValues &g, const GridEntry *v, int n, S64 *steps)
 {
    S64 sum[D] = {};
    for (int i = 0; i < n; i++)
@@ -77,7 +97,7 @@ float gridCentre(int n, const S64 *steps, float *centre)
 // The spread sums in the entries' present order: the squared-distance total
 // and, for j <= i, the covariance sums.
 template <int D>
-void gridSums(const GridValues &g, const _sortVector *v, int n, const float *centre, double &squares,
+void gridSums(const GridValues &g, const GridEntry *v, int n, const float *centre, double &squares,
               double *covar)
 {
    double c[D];
@@ -113,7 +133,7 @@ void gridSums(const GridValues &g, const _sortVector *v, int n, const float *cen
 // of an accumulator is its own sum, grown one term after another exactly as
 // above (a product's operands in either order give the same product).
 template <>
-void gridSums<4>(const GridValues &g, const _sortVector *v, int n, const float *centre, double &squares,
+void gridSums<4>(const GridValues &g, const GridEntry *v, int n, const float *centre, double &squares,
                  double *covar)
 {
    const __m128d c01 = _mm_set_pd(double(centre[1]), double(centre[0]));
@@ -160,7 +180,7 @@ void gridSums<4>(const GridValues &g, const _sortVector *v, int n, const float *
 }
 
 template <>
-void gridSums<3>(const GridValues &g, const _sortVector *v, int n, const float *centre, double &squares,
+void gridSums<3>(const GridValues &g, const GridEntry *v, int n, const float *centre, double &squares,
                  double *covar)
 {
    const __m128d c01 = _mm_set_pd(double(centre[1]), double(centre[0]));
@@ -206,7 +226,7 @@ void gridSums<3>(const GridValues &g, const _sortVector *v, int n, const float *
 // vectors in key order. False when the node has too many distinct vectors,
 // or two with one key (their copies interleave by input position).
 template <int D>
-bool groupedSums(const GridValues &g, const _sortVector *v, int n, const float *centre, double &squares,
+bool groupedSums(const GridValues &g, const GridEntry *v, int n, const float *centre, double &squares,
                  double *covar)
 {
    // Worth it only with at most one distinct vector in four entries; the
@@ -225,13 +245,13 @@ bool groupedSums(const GridValues &g, const _sortVector *v, int n, const float *
    {
       const U32 code = v[i].code;
       U32 slot = (code * 2654435761u) >> shift;
-      while (table[slot].code && table[slot].code != code + 1)
+      while (table[slot].count && table[slot].code != code)
          slot = (slot + 1) & (slots - 1);
-      if (!table[slot].code)
+      if (!table[slot].count)
       {
          if (++numGroups > limit)
             return false;
-         table[slot].code = code + 1;
+         table[slot].code = code;
          table[slot].key  = v[i].sortKey;
       }
       table[slot].count++;
@@ -239,7 +259,7 @@ bool groupedSums(const GridValues &g, const _sortVector *v, int n, const float *
    // Pack the groups and put them in key order.
    int used = 0;
    for (U32 s = 0; s < slots; s++)
-      if (table[s].code)
+      if (table[s].count)
          table[used++] = table[s];
    std::sort(table, table + used,
              [](const Group &a, const Group &b) { return orderOf(a.key) < orderOf(b.key); });
@@ -252,7 +272,7 @@ bool groupedSums(const GridValues &g, const _sortVector *v, int n, const float *
       c[k] = double(centre[k]);
    for (int q = 0; q < used; q++)
    {
-      const U32 code = table[q].code - 1, len = table[q].count;
+      const U32 code = table[q].code, len = table[q].count;
       double diff[D];
       for (int k = 0; k < D; k++)
          diff[k] = gridElem(g, code, k) - c[k];
@@ -275,15 +295,15 @@ bool groupedSums(const GridValues &g, const _sortVector *v, int n, const float *
 // then the position below 2^21), 11 bits a pass through a second array, so
 // every pass reads and writes in streams; digits every entry shares are
 // skipped.
-void sortByKeyThenPosition(_sortVector *v, int n, const quantVector *base)
+void sortByKeyThenPosition(GridEntry *v, int n)
 {
    if (n <= 48)
    {
-      insertionSort(v, n);
+      gridInsertionSort(v, n);
       return;
    }
-   auto rankOf = [base](const _sortVector &e) {
-      return (U64(finiteOrderOf(e.sortKey)) << 21) | U64(U32(e.pQVector - base));
+   auto rankOf = [](const GridEntry &e) {
+      return (U64(finiteOrderOf(e.sortKey)) << 21) | U64(U32(e.position));
    };
    const int csm_digitBits = 11, csm_buckets = 1 << csm_digitBits, csm_passes = 5;
    static int count[csm_passes][csm_buckets];
@@ -294,9 +314,9 @@ void sortByKeyThenPosition(_sortVector *v, int n, const quantVector *base)
       for (int p = 0; p < csm_passes; p++)
          count[p][(r >> (csm_digitBits * p)) & (csm_buckets - 1)]++;
    }
-   _sortVector *other = static_cast<_sortVector *>(dMalloc(sizeof(_sortVector) * dsize_t(n)));
-   dPrefault(other, sizeof(_sortVector) * dsize_t(n));
-   _sortVector *from = v, *to = other;
+   GridEntry *other = static_cast<GridEntry *>(dMalloc(sizeof(GridEntry) * dsize_t(n)));
+   dPrefault(other, sizeof(GridEntry) * dsize_t(n));
+   GridEntry *from = v, *to = other;
    const U64 first = rankOf(v[0]);
    for (int p = 0; p < csm_passes; p++)
    {
@@ -311,17 +331,17 @@ void sortByKeyThenPosition(_sortVector *v, int n, const quantVector *base)
       }
       for (int i = 0; i < n; i++)
          to[head[(rankOf(from[i]) >> shift) & (csm_buckets - 1)]++] = from[i];
-      _sortVector *t = from;
+      GridEntry *t = from;
       from = to;
       to = t;
    }
    if (from != v)
-      dMemcpy(v, from, sizeof(_sortVector) * dsize_t(n));
+      dMemcpy(v, from, sizeof(GridEntry) * dsize_t(n));
    dFree(other);
 }
 
 template <int D>
-void gridSpread(const GridValues &g, _sortVector *v, int n, const float *centre, float total, bool ordered,
+void gridSpread(const GridValues &g, GridEntry *v, int n, const float *centre, float total, bool ordered,
                 GridSpread &out)
 {
    if (n == 1)
@@ -354,7 +374,7 @@ void gridSpread(const GridValues &g, _sortVector *v, int n, const float *centre,
       // The node's own order is the one the sorted split would have left.
       if (!ordered && !groupedSums<D>(g, v, n, centre, squares, covar))
       {
-         sortByKeyThenPosition(v, n, g.base);
+         sortByKeyThenPosition(v, n);
          gridSums<D>(g, v, n, centre, squares, covar);
       }
       out.meanSquare = float(squares / t);
@@ -368,11 +388,11 @@ void gridSpread(const GridValues &g, _sortVector *v, int n, const float *centre,
 }
 
 template <int D>
-void makeGridNode(const GridValues &g, _quantTableEntry &entry, GridSpread &spread, _sortVector *v, int n,
+void makeGridNode(const GridValues &g, _quantTableEntry &entry, GridSpread &spread, GridEntry *v, int n,
                   bool ordered = false)
 {
    entry.numVectors  = n;
-   entry.pVectors    = v;
+   entry.pEntries    = v;
    entry.standardDev = -1.0f;
    entry.totalWeight = gridCentre<D>(n, spread.steps, entry.pCentre);
    gridSpread<D>(g, v, n, entry.pCentre, entry.totalWeight, ordered, spread);
@@ -384,12 +404,12 @@ void makeGridNode(const GridValues &g, _quantTableEntry &entry, GridSpread &spre
 // order's 64-bit rank. The first round takes the 16 highest bits, counted by
 // the key pass; each later one the 12 highest bits in which the range's
 // ranks still differ. Keys are finite.
-void selectFirst(_sortVector *v, int n, int count, const quantVector *base, const int *keyHistogram, int lowest)
+void selectFirst(GridEntry *v, int n, int count, const int *keyHistogram, int lowest)
 {
    const int csm_digitBits = 12, csm_buckets = 1 << csm_digitBits;
    static int histogram[csm_buckets];
-   auto rankOf = [base](const _sortVector &e) {
-      return (U64(finiteOrderOf(e.sortKey)) << 32) | U64(U32(e.pQVector - base));
+   auto rankOf = [](const GridEntry &e) {
+      return (U64(finiteOrderOf(e.sortKey)) << 32) | U64(U32(e.position));
    };
    // Splits [0, n) at the pivot bucket of the digit at shift: returns the
    // entries below it, moves the pivot's to follow them, and gives their
@@ -398,7 +418,7 @@ void selectFirst(_sortVector *v, int n, int count, const quantVector *base, cons
    // and read back whole at once (the next step's v[lt]) would stall.
    auto partition = [&](int shift, U32 digitMask, int pivot, int &inPivot, U64 &all, U64 &any) {
       __m128i *w = reinterpret_cast<__m128i *>(v);
-      static_assert(sizeof(_sortVector) == sizeof(__m128i), "entry layout");
+      
       int lt = 0;
       for (int i = 0; i < n; i++)
       {
@@ -445,7 +465,7 @@ void selectFirst(_sortVector *v, int n, int count, const quantVector *base, cons
    {
       if (n <= 32)
       {
-         insertionSort(v, n);
+         gridInsertionSort(v, n);
          return;
       }
       const int top = 63 - __builtin_clzll(all ^ any);   // input positions differ, so some bit does
@@ -483,14 +503,14 @@ void selectFirst(_sortVector *v, int n, int count, const quantVector *base, cons
 // highest bits of their order (the counts start at zero) and the lowest and
 // highest bucket used.
 template <int D>
-void gridKeys(const GridValues &g, _sortVector *v, int n, const float *axis, int *histogram, int &lowest,
+void gridKeys(const GridValues &g, GridEntry *v, int n, const float *axis, int *histogram, int &lowest,
               int &highest)
 {
    double a[D];
    for (int k = 0; k < D; k++)
       a[k] = double(axis[k]);
    int lo = 0xFFFF, hi = 0;
-   auto account = [&](_sortVector &e, float key) {
+   auto account = [&](GridEntry &e, float key) {
       const int bucket = int(finiteOrderOf(key) >> 16);
       histogram[bucket]++;
       lo = bucket < lo ? bucket : lo;
@@ -532,8 +552,8 @@ template <int D>
 int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spread, int maxNodes)
 {
    // The root is still in its own order, input order.
-   gridSteps<D>(g, table[0].pVectors, table[0].numVectors, spread[0].steps);
-   makeGridNode<D>(g, table[0], spread[0], table[0].pVectors, table[0].numVectors, true);
+   gridSteps<D>(g, table[0].pEntries, table[0].numVectors, spread[0].steps);
+   makeGridNode<D>(g, table[0], spread[0], table[0].pEntries, table[0].numVectors, true);
    int inUse = 1;
    float work[3 * D];
    while (inUse < maxNodes)
@@ -543,15 +563,15 @@ int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spr
          break;
 
       _quantTableEntry &node = table[chosen];
-      _sortVector *v = node.pVectors;
+      GridEntry *v = node.pEntries;
       const int n = node.numVectors;
       int split;
       if (n == 2)
       {
          // A two-vector node keeps its order: the one the sort would have left.
-         if (before(v[1], v[0]))
+         if (gridBefore(v[1], v[0]))
          {
-            const _sortVector t = v[0];
+            const GridEntry t = v[0];
             v[0] = v[1];
             v[1] = t;
          }
@@ -564,7 +584,7 @@ int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spr
          int lowest, highest;
          gridKeys<D>(g, v, n, axis, g.keyHistogram, lowest, highest);
          split = unitMedian(node.totalWeight, n);
-         selectFirst(v, n, split, g.base, g.keyHistogram, lowest);
+         selectFirst(v, n, split, g.keyHistogram, lowest);
          dMemset(g.keyHistogram + lowest, 0, sizeof(int) * dsize_t(highest - lowest + 1));
       }
       // The component sums are exact: the larger half's are the node's

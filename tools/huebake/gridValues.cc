@@ -26,6 +26,17 @@ bool gridValues(const ValueCodes &codes, int d, GridValues &g)
    return true;
 }
 
+bool byteGridValues(int d, float scale, GridValues &g)
+{
+   ValueCodes *codes = new ("gridValues", __LINE__) ValueCodes;
+   for (int b = 0; b < 256; b++)
+      codes->values[b] = double(float(double(b) * double(scale)));
+   codes->numValues = 256;
+   const bool ok = gridValues(*codes, d, g);
+   delete codes;
+   return ok;
+}
+
 // sum / total rounded to float when every sum of the same n terms, in any
 // order, gives that float; false when the order could matter.
 bool roundsAlike(double sum, double magnitude, int n, double total, float &out)

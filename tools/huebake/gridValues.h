@@ -20,11 +20,21 @@ namespace quantizer
 // Largest input this holds for: the partial sums stay below 2^22.
 const int csm_gridMaxVectors = 1 << 21;
 
+/// One input's place in the grid road's sort array: its input position
+/// instead of its vector (the road reads components through the codes).
+/// The layout of _sortVector, the position where the pointer was.
+struct GridEntry
+{
+   U64   position;   ///< the input's place in the caller's order
+   float sortKey;    ///< projection on its node's principal axis
+   U32   code;       ///< the components as value codes, a byte each
+};
+static_assert(sizeof(GridEntry) == 16, "entries move as 16-byte values");
+
 /// The component values of a grid call, by code: as doubles and as exact
 /// multiples of 2^-31.
 struct GridValues
 {
-   const quantVector *base;   ///< the caller's first vector
    struct Group *groups;      ///< the table of groupedSums
    int   *keyHistogram;       ///< 65536 counts: keys by their order's high bits
    int    dim;
@@ -48,6 +58,10 @@ struct GridSpread
    float covar[16];    ///< the covariance matrix, both triangles
    S64   steps[4];     ///< the component sums, in steps of 2^-31 (grid calls)
 };
+
+// The grid values of byte codes: code b stands for the float b x scale
+// (the single-precision product). False when those are not grid values.
+bool byteGridValues(int d, float scale, GridValues &g);
 
 // sum / total rounded to float when every sum of the same n terms, in any
 // order, gives that float; false when the order could matter.

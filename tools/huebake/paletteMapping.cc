@@ -7,7 +7,12 @@
 // in tests/tools, which converts the generated textures both ways and
 // compares the bytes).
 //-----------------------------------------------------------------------------
+#include <atomic>
 #include <emmintrin.h>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include "platform/platform.h"
 #include "huebake/bitmapQuantizer.h"
 
@@ -281,83 +286,163 @@ struct NearestSearch
    }
 };
 
+// Rows y0 to y1 of one level to their nearest entries. Neighbouring pixels
+// are often equal (the same answer) or alike (a good first guess).
+void mapRows(NearestSearch &search, const GBitmap &in, GBitmap *out, U32 level, U32 y0, U32 y1)
+{
+   const int channels = int(in.bytesPerPixel);
+   const U32 w = in.levelWidth(level);
+   const U8 *src = in.pixelAddress(0, 0, level);
+   U8 *dst = out->pixelAddress(0, 0, level);
+   for (U32 y = y0; y < y1; y++)
+   {
+      const U8 *row = src + dsize_t(y) * w * channels;
+      U8 *outRow = dst + dsize_t(y) * w;
+      // A pixel equal to the one before it gets the same answer; the
+      // colour is compared as one number.
+      const U32 mask = channels == 4 ? 0xFFFFFFFFu : 0x00FFFFFFu;
+      U32 last = 0;
+      int answer = -1;
+      // Four pixels at once while they all repeat the one before them
+      // (flat areas): one comparison of 12 or 16 bytes, four answers.
+      // Tried once a pixel has repeated the one before it; the pattern
+      // of four copies is made then, not for every new colour.
+      __m128i repeat = _mm_setzero_si128();
+      const U32 repeatMask = channels == 4 ? 0xFFFF : 0x0FFF;
+      bool repeating = false, patterned = false;
+      for (U32 x = 0; x < w; x++)
+      {
+         if (repeating && x + 6 <= w)
+         {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + dsize_t(x) * channels));
+            if (U32(_mm_movemask_epi8(_mm_cmpeq_epi8(four, repeat)) & repeatMask) == repeatMask)
+            {
+               const U32 a = U32(answer) * 0x01010101u;
+               __builtin_memcpy(outRow + x, &a, 4);
+               x += 3;
+               continue;
+            }
+         }
+         const U8 *pixel = row + dsize_t(x) * channels;
+         U32 colour;
+         if (channels == 4)
+            __builtin_memcpy(&colour, pixel, 4);
+         else
+            colour = U32(pixel[0]) | U32(pixel[1]) << 8 | U32(pixel[2]) << 16;
+         colour &= mask;
+         repeating = answer >= 0 && colour == last;
+         if (!repeating)
+         {
+            answer = search.nearest(pixel, answer < 0 ? 0 : answer);
+            last = colour;
+            patterned = false;
+         }
+         else if (!patterned)
+         {
+            if (channels == 4)
+               repeat = _mm_set1_epi32(int(colour));
+            else
+            {
+               // Four 3-byte pixels: the first 12 bytes of the pattern.
+               const U64 three = U64(colour) | U64(colour) << 24 | U64(colour) << 48;
+               repeat = _mm_set_epi64x(S64(U64(colour) >> 16 | U64(colour) << 8), S64(three));
+            }
+            patterned = true;
+         }
+         outRow[x] = U8(answer);
+      }
+   }
+}
+
+/// The mapping cut into pieces of rows, taken in turn by the workers.
+struct MappingWork
+{
+   const GBitmap   *in;
+   GBitmap         *out;
+   int              numColors;
+   U32              rowsPerPiece;
+   std::atomic<U32> next{0};
+   U32              numPieces = 0;
+   U32              pieceLevel[64 * 1024];   ///< per piece: its level
+   U32              pieceRow[64 * 1024];     ///< per piece: its first row
+};
+
+void mapPieces(MappingWork &work)
+{
+   NearestSearch *search =
+      new ("bitmapQuantizer", __LINE__) NearestSearch(*work.out->pPalette, work.numColors, int(work.in->bytesPerPixel));
+   for (U32 p = work.next++; p < work.numPieces; p = work.next++)
+   {
+      const U32 level = work.pieceLevel[p], y0 = work.pieceRow[p], h = work.in->levelHeight(level);
+      const U32 y1 = y0 + work.rowsPerPiece < h ? y0 + work.rowsPerPiece : h;
+      mapRows(*search, *work.in, work.out, level, y0, y1);
+   }
+   delete search;
+}
+
 } // namespace
 
 // Stage 4: every pixel of every level to the nearest palette entry, the
-// lowest index winning a tie, as the plain mapping decides. Neighbouring
-// pixels are often equal (the same answer) or alike (a good first guess).
+// lowest index winning a tie, as the plain mapping decides. Each pixel's
+// answer depends on its colour alone, so pieces of rows go to as many
+// workers as workerThreads gives, each with its own search, and the bytes
+// are the same however the pieces are shared out.
 void mapPixelsToPalette(const GBitmap &in, GBitmap *out, int numColors)
 {
-   const int channels = int(in.bytesPerPixel);
    // Entry 0 is always a candidate, as in the plain mapping, even with no colours.
    if (numColors < 1)
       numColors = 1;
-   NearestSearch *search = new ("bitmapQuantizer", __LINE__) NearestSearch(*out->pPalette, numColors, channels);
+   U64 pixels = 0;
    for (U32 level = 0; level < in.numMipLevels; level++)
-   {
-      const U32 w = in.levelWidth(level), h = in.levelHeight(level);
-      const U8 *src = in.pixelAddress(0, 0, level);
-      U8 *dst = out->pixelAddress(0, 0, level);
-      for (U32 y = 0; y < h; y++)
+      pixels += U64(in.levelWidth(level)) * in.levelHeight(level);
+   MappingWork *work = new ("bitmapQuantizer", __LINE__) MappingWork;
+   work->in = &in;
+   work->out = out;
+   work->numColors = numColors;
+   // Pieces of about 16K pixels.
+   const U32 w = in.levelWidth(0);
+   work->rowsPerPiece = w >= 16384 ? 1 : 16384 / w;
+   for (U32 level = 0; level < in.numMipLevels; level++)
+      for (U32 y = 0; y < in.levelHeight(level); y += work->rowsPerPiece)
       {
-         const U8 *row = src + dsize_t(y) * w * channels;
-         U8 *outRow = dst + dsize_t(y) * w;
-         // A pixel equal to the one before it gets the same answer; the
-         // colour is compared as one number.
-         const U32 mask = channels == 4 ? 0xFFFFFFFFu : 0x00FFFFFFu;
-         U32 last = 0;
-         int answer = -1;
-         // Four pixels at once while they all repeat the one before them
-         // (flat areas): one comparison of 12 or 16 bytes, four answers.
-         // Tried once a pixel has repeated the one before it; the pattern
-         // of four copies is made then, not for every new colour.
-         __m128i repeat = _mm_setzero_si128();
-         const U32 repeatMask = channels == 4 ? 0xFFFF : 0x0FFF;
-         bool repeating = false, patterned = false;
-         for (U32 x = 0; x < w; x++)
+         if (work->numPieces == 64 * 1024)
          {
-            if (repeating && x + 6 <= w)
-            {
-               const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + dsize_t(x) * channels));
-               if (U32(_mm_movemask_epi8(_mm_cmpeq_epi8(four, repeat)) & repeatMask) == repeatMask)
-               {
-                  const U32 a = U32(answer) * 0x01010101u;
-                  __builtin_memcpy(outRow + x, &a, 4);
-                  x += 3;
-                  continue;
-               }
-            }
-            const U8 *pixel = row + dsize_t(x) * channels;
-            U32 colour;
-            if (channels == 4)
-               __builtin_memcpy(&colour, pixel, 4);
-            else
-               colour = U32(pixel[0]) | U32(pixel[1]) << 8 | U32(pixel[2]) << 16;
-            colour &= mask;
-            repeating = answer >= 0 && colour == last;
-            if (!repeating)
-            {
-               answer = search->nearest(pixel, answer < 0 ? 0 : answer);
-               last = colour;
-               patterned = false;
-            }
-            else if (!patterned)
-            {
-               if (channels == 4)
-                  repeat = _mm_set1_epi32(int(colour));
-               else
-               {
-                  // Four 3-byte pixels: the first 12 bytes of the pattern.
-                  const U64 three = U64(colour) | U64(colour) << 24 | U64(colour) << 48;
-                  repeat = _mm_set_epi64x(S64(U64(colour) >> 16 | U64(colour) << 8), S64(three));
-               }
-               patterned = true;
-            }
-            outRow[x] = U8(answer);
+            // Never for a bitmap the engine makes; one piece then holds the rest.
+            work->rowsPerPiece = 0xFFFFFFFFu;
+            break;
          }
+         work->pieceLevel[work->numPieces] = level;
+         work->pieceRow[work->numPieces++] = y;
+      }
+   if (work->rowsPerPiece == 0xFFFFFFFFu)
+   {
+      // Too many pieces to list: one worker, level by level.
+      work->numPieces = 0;
+      for (U32 level = 0; level < in.numMipLevels; level++)
+      {
+         work->pieceLevel[work->numPieces] = level;
+         work->pieceRow[work->numPieces++] = 0;
       }
    }
-   delete search;
+   const int threads = work->rowsPerPiece == 0xFFFFFFFFu ? 1 : workerThreads(pixels, work->numPieces);
+   std::vector<std::thread> helpers;
+   for (int t = 1; t < threads; t++)
+   {
+      // Workers take pieces until none is left, so however many start
+      // (the system may refuse one), every piece is mapped.
+      try
+      {
+         helpers.emplace_back(mapPieces, std::ref(*work));
+      }
+      catch (const std::system_error &)
+      {
+         break;
+      }
+   }
+   mapPieces(*work);
+   for (std::thread &t : helpers)
+      t.join();
+   delete work;
 }
 
 void mapPixelsToPalettePlain(const GBitmap &in, GBitmap *out, int numColors)

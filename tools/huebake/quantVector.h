@@ -41,6 +41,16 @@ int quantizeVectorsPlain(const quantVector *in_pVectors,
                          quantVector       *out_pOutputVectors,
                          int               &io_rNumOutputVectors);
 
+/// quantizeVectors for n (at most 2^21) inputs of weight 1 whose components
+/// are bytes times scale, given by their bytes instead of as vectors:
+/// writeCodes(source, codes) writes n codes, input i's component k in bits
+/// 8k to 8k + 7 of codes[i]. Same bits out as quantizeVectors on the vectors.
+/// False, with nothing written, when the inputs are not of that kind (more
+/// than 2^21 of them, no more than the outputs, more than four components),
+/// and quantizeVectors is then the way.
+bool quantizeSampleCodes(int n, int d, float scale, void (*writeCodes)(const void *source, unsigned *codes),
+                         const void *source, quantVector *out_pOutputVectors, int &io_rNumOutputVectors);
+
 /// Test seams of quantizeVectors, both off by default. alwaysOrdered sums
 /// every node's spread in the node's own order instead of first checking
 /// whether the order can change the stored result; noRuns keeps inputs with

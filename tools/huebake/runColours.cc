@@ -256,6 +256,149 @@ int sampleColours(const quantVector *in, int n, int d, ValueCodes &codes)
    return coded ? distinct : -1;
 }
 
+// Byte-coded samples: as countColours, runs of one code found four inputs
+// at a time while they last.
+template <int D>
+bool countCodeColours(const U32 *codes, int n, ColourIndex &index, Colour *colours, int maxColours,
+                      int &numColours, InputRun *runs, int &numRuns)
+{
+   numRuns = 0;
+   numColours = 0;
+   int last = -1;
+   U32 length = 0;
+   for (int i = 0; i < n;)
+   {
+      const U32 code = codes[i];
+      const __m128i lanes = _mm_set1_epi32(int(code));
+      int j = i + 1;
+      while (j + 4 <= n &&
+             _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(codes + j)), lanes)) ==
+                0xFFFF)
+         j += 4;
+      while (j < n && codes[j] == code)
+         j++;
+      const U32 slot = index.slotOf(code);
+      if (index.slotColour[slot] < 0)
+      {
+         if (numColours == maxColours)
+            return false;
+         index.slotCode[slot]   = code;
+         index.slotColour[slot] = numColours;
+         colours[numColours].code  = code;
+         colours[numColours].count = 0;
+         numColours++;
+      }
+      const int c = index.slotColour[slot];
+      // A run of the vector the last one ended with continues it (the vector
+      // versions see codes equal only through their components too).
+      if (c == last)
+         length += U32(j - i);
+      else
+      {
+         if (last >= 0)
+         {
+            colours[last].count += length;
+            runs[numRuns++] = {U32(last), length};
+         }
+         last = c;
+         length = U32(j - i);
+      }
+      i = j;
+   }
+   if (last >= 0)
+   {
+      colours[last].count += length;
+      runs[numRuns++] = {U32(last), length};
+   }
+   return true;
+}
+
+// Byte-coded samples: as sortColours.
+template <int D>
+bool sortCodeColours(const U32 *codes, int n, U64 *workspace, Colour *&coloursOut, int &numColours)
+{
+   U64 *pairs = workspace;
+   dPrefault(workspace, 2 * sizeof(U64) * dsize_t(n));
+   for (int i = 0; i < n; i++)
+      pairs[i] = (U64(codes[i]) << 32) | U64(U32(i));
+   U64 *from = pairs, *to = workspace + n;
+   for (int byte = 0; byte < D; byte++)
+   {
+      const int shift = 32 + 8 * byte;
+      int count[256];
+      dMemset(count, 0, sizeof(count));
+      for (int i = 0; i < n; i++)
+         count[(from[i] >> shift) & 0xFF]++;
+      if (count[(from[0] >> shift) & 0xFF] == n)
+         continue;
+      int head[256], at = 0;
+      for (int b = 0; b < 256; b++)
+      {
+         head[b] = at;
+         at += count[b];
+      }
+      for (int i = 0; i < n; i++)
+         to[head[(from[i] >> shift) & 0xFF]++] = from[i];
+      U64 *t = from;
+      from = to;
+      to = t;
+   }
+   pairs = from;
+   numColours = 0;
+   for (int i = 0; i < n; i++)
+      if (i == 0 || (pairs[i] >> 32) != (pairs[i - 1] >> 32))
+         numColours++;
+   if (numColours > n / csm_runShare)
+      return false;
+   Colour *colours = static_cast<Colour *>(dMalloc(sizeof(Colour) * dsize_t(numColours)));
+   U32 *positions = reinterpret_cast<U32 *>(workspace);
+   int c = -1;
+   for (int i = 0; i < n; i++)
+   {
+      const U64 pair = pairs[i];
+      const U32 code = U32(pair >> 32);
+      if (c < 0 || colours[c].code != code)
+         colours[++c] = {code, 0, U32(i)};
+      colours[c].count++;
+      positions[i] = U32(pair);
+   }
+   coloursOut = colours;
+   return true;
+}
+
+int sampleCodeColours(const U32 *codes, int n)
+{
+   const int csm_sample = 1 << 13, csm_slots = 1 << 14;
+   const int m = n < csm_sample ? n : csm_sample;
+   // Code + 1 in 64 bits: every 32-bit code is possible.
+   U64 *slots = static_cast<U64 *>(dMalloc(sizeof(U64) * csm_slots));
+   dMemset(slots, 0, sizeof(U64) * csm_slots);
+   int distinct = 0;
+   for (int i = 0; i < m; i++)
+   {
+      const U64 code = U64(codes[i]) + 1;
+      U32 slot = (codes[i] * 2654435761u) >> 18;
+      while (slots[slot] && slots[slot] != code)
+         slot = (slot + 1) & (csm_slots - 1);
+      if (!slots[slot])
+      {
+         slots[slot] = code;
+         distinct++;
+      }
+   }
+   dFree(slots);
+   return distinct;
+}
+
+template bool countCodeColours<1>(const U32 *, int, ColourIndex &, Colour *, int, int &, InputRun *, int &);
+template bool countCodeColours<2>(const U32 *, int, ColourIndex &, Colour *, int, int &, InputRun *, int &);
+template bool countCodeColours<3>(const U32 *, int, ColourIndex &, Colour *, int, int &, InputRun *, int &);
+template bool countCodeColours<4>(const U32 *, int, ColourIndex &, Colour *, int, int &, InputRun *, int &);
+template bool sortCodeColours<1>(const U32 *, int, U64 *, Colour *&, int &);
+template bool sortCodeColours<2>(const U32 *, int, U64 *, Colour *&, int &);
+template bool sortCodeColours<3>(const U32 *, int, U64 *, Colour *&, int &);
+template bool sortCodeColours<4>(const U32 *, int, U64 *, Colour *&, int &);
+
 template bool countColours<1>(const quantVector *, int, ValueCodes &, ColourIndex &, Colour *, int, int &,
                                  InputRun *, int &);
 template float colourCentre<1>(const GridValues &, const Colour *, int, float *);

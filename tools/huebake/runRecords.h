@@ -154,6 +154,15 @@ bool sortColours(const quantVector *in, int n, ValueCodes &codes, GridValues &g,
 // them), or -1 when one is not made of the call's 256 values.
 int sampleColours(const quantVector *in, int n, int d, ValueCodes &codes);
 
+// The same three for byte-coded samples (codes[i]: input i's components, a
+// byte each), every weight 1.
+template <int D>
+bool countCodeColours(const U32 *codes, int n, ColourIndex &index, Colour *colours, int maxColours,
+                      int &numColours, InputRun *runs, int &numRuns);
+template <int D>
+bool sortCodeColours(const U32 *codes, int n, U64 *workspace, Colour *&coloursOut, int &numColours);
+int sampleCodeColours(const U32 *codes, int n);
+
 } // namespace quantizer
 
 #endif // _HUEBAKE_RUNRECORDS_H_

@@ -527,14 +527,19 @@ int runSplitNodes(RunSet &rs, _quantTableEntry *table, GridSpread *spread, int m
 // inputs have too many distinct vectors or are not unit-weight grid values.
 // workspace is the room of the sort array (16 bytes an input), which the
 // run coding uses for its position list and working arrays instead.
+// With sampleCodes the inputs are byte-coded samples instead of vectors
+// (in is null): sampleCodes[i] holds input i's components as bytes, each
+// standing for byte x scale.
 template <int D>
-bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxNodes, int &inUse, void *workspace)
+bool runQuantize(const quantVector *in, const U32 *sampleCodes, float scale, int n, _quantTableEntry *table,
+                 int maxNodes, int &inUse, void *workspace)
 {
    ValueCodes *codes = new ("vectorQuantizer", __LINE__) ValueCodes;
    GridValues *g = new ("vectorQuantizer", __LINE__) GridValues;
-   g->base = in;
    const int csm_fewColours = 1 << 14;
-   const int sampled = sampleColours(in, n, D, *codes);
+   const int sampled = !sampleCodes                    ? sampleColours(in, n, D, *codes)
+                       : byteGridValues(D, scale, *g) ? sampleCodeColours(sampleCodes, n)
+                                                      : -1;
    const int sampleSize = n < (1 << 13) ? n : (1 << 13);
    if (sampled < 0 || sampled * 4 > sampleSize * 3)
    {
@@ -559,8 +564,11 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
       // The input runs after the position list's room (at most one a
       // sample, 8 bytes each: the workspace's second half).
       InputRun *runs = reinterpret_cast<InputRun *>(static_cast<U8 *>(workspace) + 8 * dsize_t(n));
-      ok = countColours<D>(in, n, *codes, *index, colours, csm_fewColours, numColours, runs, numInputRuns) &&
-           gridValues(*codes, D, *g);
+      if (sampleCodes)
+         ok = countCodeColours<D>(sampleCodes, n, *index, colours, csm_fewColours, numColours, runs, numInputRuns);
+      else
+         ok = countColours<D>(in, n, *codes, *index, colours, csm_fewColours, numColours, runs, numInputRuns) &&
+              gridValues(*codes, D, *g);
       if (ok)
       {
          positions = static_cast<U32 *>(workspace);
@@ -581,7 +589,10 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
    }
    if (!ok)
    {
-      ok = sortColours<D>(in, n, *codes, *g, static_cast<U64 *>(workspace), colours, numColours);
+      if (sampleCodes)
+         ok = sortCodeColours<D>(sampleCodes, n, static_cast<U64 *>(workspace), colours, numColours);
+      else
+         ok = sortColours<D>(in, n, *codes, *g, static_cast<U64 *>(workspace), colours, numColours);
       positions = static_cast<U32 *>(workspace);
    }
    if (!ok)
@@ -637,6 +648,15 @@ bool runQuantize(const quantVector *in, int n, _quantTableEntry *table, int maxN
       if (inputRuns)
          for (int r = 0; r < numInputRuns; r++)
             rootSums.add(*g, colours[inputRuns[r].colour].code, inputRuns[r].count);
+      else if (sampleCodes)
+         for (int i = 0; i < n;)
+         {
+            int j = i + 1;
+            while (j < n && sampleCodes[j] == sampleCodes[i])
+               j++;
+            rootSums.add(*g, sampleCodes[i], U32(j - i));
+            i = j;
+         }
       else
          for (int i = 0; i < n;)
          {
@@ -673,10 +693,22 @@ bool quantizeRuns(int d, const quantVector *in, int n, _quantTableEntry *table, 
 {
    switch (d)
    {
-      case 1:  return runQuantize<1>(in, n, table, maxNodes, inUse, workspace);
-      case 2:  return runQuantize<2>(in, n, table, maxNodes, inUse, workspace);
-      case 3:  return runQuantize<3>(in, n, table, maxNodes, inUse, workspace);
-      default: return runQuantize<4>(in, n, table, maxNodes, inUse, workspace);
+      case 1:  return runQuantize<1>(in, nullptr, 0.0f, n, table, maxNodes, inUse, workspace);
+      case 2:  return runQuantize<2>(in, nullptr, 0.0f, n, table, maxNodes, inUse, workspace);
+      case 3:  return runQuantize<3>(in, nullptr, 0.0f, n, table, maxNodes, inUse, workspace);
+      default: return runQuantize<4>(in, nullptr, 0.0f, n, table, maxNodes, inUse, workspace);
+   }
+}
+
+bool quantizeCodeRuns(int d, const U32 *codes, float scale, int n, _quantTableEntry *table, int maxNodes, int &inUse,
+                      void *workspace)
+{
+   switch (d)
+   {
+      case 1:  return runQuantize<1>(nullptr, codes, scale, n, table, maxNodes, inUse, workspace);
+      case 2:  return runQuantize<2>(nullptr, codes, scale, n, table, maxNodes, inUse, workspace);
+      case 3:  return runQuantize<3>(nullptr, codes, scale, n, table, maxNodes, inUse, workspace);
+      default: return runQuantize<4>(nullptr, codes, scale, n, table, maxNodes, inUse, workspace);
    }
 }
 

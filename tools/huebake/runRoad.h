@@ -17,6 +17,12 @@ namespace quantizer
 bool quantizeRuns(int d, const quantVector *in, int n, _quantTableEntry *table, int maxNodes, int &inUse,
                   void *workspace);
 
+/// The same for n byte-coded samples: codes[i] holds input i's components a
+/// byte each (component k in bits 8k to 8k + 7), each standing for the
+/// float byte x scale, every weight 1.
+bool quantizeCodeRuns(int d, const U32 *codes, float scale, int n, _quantTableEntry *table, int maxNodes, int &inUse,
+                      void *workspace);
+
 } // namespace quantizer
 
 #endif // _HUEBAKE_RUNROAD_H_
