@@ -19,6 +19,7 @@
 #include "dgl/gColor.h"
 #include "interior/interiorResource.h"
 
+class GBitmap;
 class Interior;
 class InteriorSubObject;
 class LightUpdateGrouper;
@@ -159,6 +160,9 @@ class InteriorInstance : public SceneObject
    /// The surface's region from the base light map with its active light
    /// states merged in, uploaded into the light-map texture.
    void updateLightMap(Interior *interior, LightInfo &lightInfo, const U32 surfaceIndex);
+   void buildLightMapRegion(Interior *interior, LightInfo &lightInfo, U32 surfaceIndex, const GBitmap *base,
+                            U8 *out);
+   void uploadWholeLightMap(Interior *interior, LightInfo &lightInfo, U32 map);
    /// The detail level an interior belongs to; 0 when it is none of them.
    U32  getDetailOf(const Interior *interior) const;
 

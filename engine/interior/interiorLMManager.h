@@ -27,7 +27,7 @@ class TextureHandle;
 class InteriorLMManager
 {
  public:
-   static const U32 NoHandle = 0xFFFFFFFFu;
+   static constexpr U32 NoHandle = 0xFFFFFFFFu;
 
    struct InstanceLMInfo
    {
