@@ -37,6 +37,7 @@ class LMManagerTest : public fixtures::InstanceTest
 
 TEST_F(LMManagerTest, TheBaseEntryOwnsTheLightMapsAndInstancesFallBackToIt)
 {
+   const U32 before = gInteriorLMManager.getNumInteriors();
    Interior *it = interiorWithMaps(2, 10);
    gInteriorLMManager.addInterior(it->mLMHandle, 2, it);
    const U32 h = it->mLMHandle;
@@ -61,17 +62,18 @@ TEST_F(LMManagerTest, TheBaseEntryOwnsTheLightMapsAndInstancesFallBackToIt)
    // Destroying the interior takes its entry, its instances' and its textures.
    delete it;
    EXPECT_EQ(inst, InteriorLMManager::NoHandle);
-   EXPECT_EQ(gInteriorLMManager.getNumInteriors(), 0u);
+   EXPECT_EQ(gInteriorLMManager.getNumInteriors(), before);
    EXPECT_EQ(TextureDictionary::find(StringTable->insert(name), BitmapKeepTexture, false), nullptr);
 }
 
 TEST_F(LMManagerTest, AnEntryMovedIntoAFreedSlotHasItsOwnersHandleRewritten)
 {
+   const U32 n = gInteriorLMManager.getNumInteriors();
    Interior *a = interiorWithMaps(1, 0), *b = interiorWithMaps(1, 0), *c = interiorWithMaps(1, 0);
    gInteriorLMManager.addInterior(a->mLMHandle, 1, a);
    gInteriorLMManager.addInterior(b->mLMHandle, 1, b);
    gInteriorLMManager.addInterior(c->mLMHandle, 1, c);
-   EXPECT_EQ(c->mLMHandle, 2u);
+   EXPECT_EQ(c->mLMHandle, n + 2);
 
    // Instances: the base entry is 0; two more make three entries.
    U32 first = 99, second = 99;
@@ -87,13 +89,13 @@ TEST_F(LMManagerTest, AnEntryMovedIntoAFreedSlotHasItsOwnersHandleRewritten)
 
    gInteriorLMManager.removeInterior(a->mLMHandle);
    EXPECT_EQ(a->mLMHandle, InteriorLMManager::NoHandle);
-   EXPECT_EQ(c->mLMHandle, 0u);   // the last interior took the freed slot
-   EXPECT_EQ(b->mLMHandle, 1u);
-   EXPECT_EQ(gInteriorLMManager.mInteriors[0]->mInterior, c);
+   EXPECT_EQ(c->mLMHandle, n);   // the last interior took the freed slot
+   EXPECT_EQ(b->mLMHandle, n + 1);
+   EXPECT_EQ(gInteriorLMManager.mInteriors[n]->mInterior, c);
    delete a;
    delete b;
    delete c;
-   EXPECT_EQ(gInteriorLMManager.getNumInteriors(), 0u);
+   EXPECT_EQ(gInteriorLMManager.getNumInteriors(), n);
 }
 
 const char *litText()
@@ -154,6 +156,7 @@ TEST_F(LightMapInstanceTest, GhostsComeAndGoInAnyOrderAndTheInteriorCanBeFreedAn
 {
    // Removal orders of three ghosts: first to last, last to first, middle first.
    const std::vector<std::vector<int>> orders = { { 0, 1, 2 }, { 2, 1, 0 }, { 1, 0, 2 }, { 1, 2, 0 } };
+   const U32 before = gInteriorLMManager.getNumInteriors();
    for (const std::vector<int> &order : orders)
    {
       std::vector<InteriorInstance *> live;
@@ -178,23 +181,24 @@ TEST_F(LightMapInstanceTest, GhostsComeAndGoInAnyOrderAndTheInteriorCanBeFreedAn
       // No instance holds the interior: the resource manager frees it, and
       // with it the manager's entry; the next ghost loads it afresh.
       ResourceManager->purge();
-      EXPECT_EQ(gInteriorLMManager.getNumInteriors(), 0u);
+      EXPECT_EQ(gInteriorLMManager.getNumInteriors(), before);
    }
    InteriorInstance *again = placeGhost();
    ASSERT_NE(again, nullptr);
    expectEntries(again->getInterior(0), { again });
    again->deleteObject();
    ResourceManager->purge();
-   EXPECT_EQ(gInteriorLMManager.getNumInteriors(), 0u);
+   EXPECT_EQ(gInteriorLMManager.getNumInteriors(), before);
 }
 
 TEST_F(LightMapInstanceTest, ServerInstancesHoldNoLightMapEntries)
 {
+   const U32 before = gInteriorLMManager.getNumInteriors();
    InteriorInstance *server = place("lit.eif");
    ASSERT_NE(server, nullptr);
    EXPECT_EQ(server->mLMHandle, InteriorLMManager::NoHandle);
    EXPECT_FALSE(server->getInterior(0)->mPreppedForRender);
-   EXPECT_EQ(gInteriorLMManager.getNumInteriors(), 0u);
+   EXPECT_EQ(gInteriorLMManager.getNumInteriors(), before);
 }
 
 // Rebuilding on the real context: the texture read back must hold the base
@@ -218,6 +222,8 @@ class LightMapRebuildTest : public LightMapInstanceTest
    }
    void TearDown() override
    {
+      if (ghost)
+         ghost->deleteObject();
       Con::setBoolVariable("$pref::OpenGL::disableSubImage", false);
       LightMapInstanceTest::TearDown();
    }

@@ -41,6 +41,15 @@ class ObjectLightingTest : public fixtures::InstanceTest
       server->deleteObject();
       ASSERT_TRUE(ghost->registerObject());
    }
+   void TearDown() override
+   {
+      for (SceneObject *obj : mPlaced)
+         obj->deleteObject();
+      if (ghost)
+         ghost->deleteObject();
+      InstanceTest::TearDown();
+   }
+   std::vector<SceneObject *> mPlaced;
    // A small client object standing at (x, y) on the floor.
    SceneObject *standAt(F32 x, F32 y)
    {
@@ -52,6 +61,7 @@ class ObjectLightingTest : public fixtures::InstanceTest
       MatrixF at;
       at.setColumn(3, Point3F(x, y, 0.1f));
       obj->setTransform(at);
+      mPlaced.push_back(obj);
       return obj;
    }
    static void expectColor(const ColorF &c, F32 r, F32 g, F32 b)
@@ -88,7 +98,6 @@ TEST_F(ObjectLightingTest, AnObjectTakesTheFloorsLitColourUnderNormalAndAlarmLig
       expectColor(obj->mLightingInfo.mDefaultColor, c.normal.red, c.normal.green, c.normal.blue);
       expectColor(obj->mLightingInfo.mAlarmColor, c.alarm.red, c.alarm.green, c.alarm.blue);
       expectColor(got, c.normal.red, c.normal.green, c.normal.blue);
-      obj->deleteObject();
    }
 }
 
