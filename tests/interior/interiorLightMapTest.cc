@@ -13,6 +13,9 @@
 
 #include "dgl/gBitmap.h"
 #include "dgl/gTexManager.h"
+#include "core/fileStream.h"
+#include "dgl/materialList.h"
+#include "dgl/materialPropertyMap.h"
 #include "interior/interiorLMManager.h"
 
 namespace
@@ -199,6 +202,74 @@ TEST_F(LightMapInstanceTest, ServerInstancesHoldNoLightMapEntries)
    EXPECT_EQ(server->mLMHandle, InteriorLMManager::NoHandle);
    EXPECT_FALSE(server->getInterior(0)->mPreppedForRender);
    EXPECT_EQ(gInteriorLMManager.getNumInteriors(), before);
+}
+
+TEST_F(LightMapInstanceTest, PreparingForDrawingLoadsTexturesEnvironmentMapsAndCoordinates)
+{
+   // A 16-wide texture for "tile" (the middle room), and an environment map
+   // for it in the material property map.
+   mkdir("textures", 0777);
+   GBitmap tile(16, 8, false, GBitmap::RGB);
+   dMemset(tile.pBits, 200, tile.levelSize(0));
+   FileStream png;
+   ASSERT_TRUE(png.open("textures/tile.png", FileStream::Write));
+   ASSERT_TRUE(tile.writePNG(png));
+   png.close();
+   ResourceManager->registerExtension(".png", constructBitmapPNG);
+   ResourceManager->setModPaths(".");
+   MaterialPropertyMap *props = new MaterialPropertyMap;
+   ASSERT_TRUE(props->registerObject("MaterialPropertyMap"));
+   const char *mapping[] = { "tile", "environment: special/chrome 0.4" };
+   ASSERT_TRUE(props->addMapping(2, mapping));
+
+   InteriorInstance *g = placeGhost();
+   ASSERT_NE(g, nullptr);
+   Interior *it = g->getInterior(0);
+   EXPECT_TRUE(it->mPreppedForRender);
+   EXPECT_TRUE(it->prepForRendering());   // once only: nothing registered twice
+   EXPECT_EQ(gInteriorLMManager.getNumInstances(it->mLMHandle), 2u);
+
+   U32 tileIndex = ~0u, tileSurfaces = 0;
+   for (U32 m = 0; m < it->mMaterialList->size(); m++)
+      if (!dStricmp(it->mMaterialList->getMaterialName(m), "tile"))
+         tileIndex = m;
+   ASSERT_NE(tileIndex, ~0u);
+   EXPECT_EQ(it->mMaterialList->mTextureType, InteriorTexture);
+   EXPECT_EQ(it->mMaterialList->getMaterial(tileIndex).getWidth(), 16u);
+   ASSERT_EQ(it->mEnvironMaps.size(), it->mMaterialList->size());
+   EXPECT_EQ(it->mValidEnvironMaps, 1u);
+   for (U32 m = 0; m < it->mEnvironMaps.size(); m++)
+   {
+      EXPECT_EQ(it->mEnvironMaps[m] != nullptr, m == tileIndex) << m;
+      EXPECT_FLOAT_EQ(it->mEnvironFactors[m], m == tileIndex ? 0.4f : 1.0f) << m;
+   }
+   EXPECT_NE(it->mWhite, nullptr);
+   EXPECT_NE(it->mLightFalloff, nullptr);
+
+   // Texture planes repeat every 4 units: length 0.25 times 16 texels on the
+   // tile surfaces, 0 on those without a texture.
+   for (const Interior::Surface &surf : it->mSurfaces)
+      tileSurfaces += surf.textureIndex == tileIndex;
+   EXPECT_NEAR(it->mAveTexGenLength, 0.25f * 16 * tileSurfaces / it->mSurfaces.size(), 1e-4f);
+
+   // Light-map coordinates of every winding point fall in its surface's region.
+   for (U32 s = 0; s < it->mSurfaces.size(); s++)
+   {
+      const Interior::Surface &surf = it->mSurfaces[s];
+      for (U32 j = 0; j < surf.windingCount; j++)
+      {
+         const Point2F &uv = it->mLMCoords[surf.windingStart + j];
+         EXPECT_GE(uv.x * 256, surf.mapOffsetX - 1e-3f) << s;
+         EXPECT_LE(uv.x * 256, surf.mapOffsetX + surf.mapSizeX + 1e-3f) << s;
+         EXPECT_GE(uv.y * 256, surf.mapOffsetY - 1e-3f) << s;
+         EXPECT_LE(uv.y * 256, surf.mapOffsetY + surf.mapSizeY + 1e-3f) << s;
+      }
+   }
+   // The instance draws with its own copy of the material list.
+   ASSERT_EQ(g->mMaterialMaps.size(), 1u);
+   EXPECT_EQ(g->mMaterialMaps[0]->getMaterial(tileIndex), it->mMaterialList->getMaterial(tileIndex));
+   g->deleteObject();
+   props->deleteObject();
 }
 
 // Rebuilding on the real context: the texture read back must hold the base

@@ -143,6 +143,22 @@ TEST_F(InteriorViewTest, InsideTheMiddleRoomItsWallIsLitOnlyWithTheLampOn)
    expectAt(half, eye, target, Point3F(7, 4, 1.5f), ColorI(64 + 128, 64 + 110, 64 + 80, 255), "half way");
    ASSERT_TRUE(view(eye, target, {}, &dark));
    expectAt(dark, eye, target, Point3F(7, 4, 1.5f), csm_unlit, "the north wall, lamp off");
+
+   // With a texture for the room's material the light map is multiplied by it.
+   mkdir(dir.file("tex").c_str(), 0777);
+   GBitmap tile(4, 4, false, GBitmap::RGB);
+   for (U32 i = 0; i < 16; i++)
+   {
+      tile.pBits[i * 3] = 128;
+      tile.pBits[i * 3 + 1] = 0;
+      tile.pBits[i * 3 + 2] = 255;
+   }
+   MemStream png;
+   ASSERT_TRUE(tile.writePNG(png));
+   ASSERT_TRUE(fixtures::writeFile(dir.file("tex/tile.png"), png.bytes));
+   GBitmap textured;
+   ASSERT_TRUE(view(eye, target, { "--light", "lamp", "--textures", dir.file("tex") }, &textured));
+   expectAt(textured, eye, target, Point3F(7, 4, 1.5f), ColorI(128, 0, 223, 255), "the textured north wall");
 }
 
 TEST_F(InteriorViewTest, Refusals)
@@ -169,6 +185,8 @@ TEST_F(InteriorViewTest, Refusals)
       { "not an interior", { dir.file("junk.eif"), dir.file("o.png"), "1", "2", "1", "5", "2", "1" },
         "interiorview: unable to load interior " + dir.file("junk.eif") +
            ": Interior file refused: not an interior file (no \"EFIN\" header)\n" },
+      { "missing texture folder", { eif, dir.file("o.png"), "1", "2", "1", "5", "2", "1", "--textures", dir.file("nope") },
+        "interiorview: cannot read the texture folder " + dir.file("nope") + "\n" },
       { "unknown light", { eif, dir.file("o.png"), "1", "2", "1", "5", "2", "1", "--light", "torch" },
         "interiorview: no switchable light named torch in " + eif + "\n" },
    };

@@ -9,7 +9,9 @@
 // given time, the zone traversal finds the zones the camera sees through
 // their portals, and each visible zone's surfaces are drawn with its own
 // frustum and viewport, their light maps rebuilt from the lights first and
-// their material textures on top where those textures are found.
+// their material textures on top where those textures are found (in the
+// folder given with --textures, as <material>.png and the other kinds the
+// texture manager reads).
 //
 // The camera is in world units (the interior sits at the origin), looking
 // from eye to target with z up.
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,11 +66,12 @@ struct Options
    std::vector<std::string> lights;
    U32 time = 1000;
    bool alarm = false;
+   std::string textures;   ///< folder of material textures, or empty
 };
 
 const char *const csm_usage =
    "usage: interiorview <interior.eif> <output.png> <eye x y z> <target x y z> "
-   "[--size WxH] [--fov degrees] [--light name]... [--time ms] [--alarm]\n";
+   "[--size WxH] [--fov degrees] [--light name]... [--time ms] [--alarm] [--textures dir]\n";
 
 bool readFloat(const char *s, F32 *out)
 {
@@ -149,6 +153,8 @@ bool parseArgs(int argc, const char **argv, Options *o, std::string *why)
       }
       else if (a == "--light" && hasValue)
          o->lights.push_back(argv[++i]);
+      else if (a == "--textures" && hasValue)
+         o->textures = argv[++i];
       else
       {
          *why = "unknown option or missing value: " + a;
@@ -261,7 +267,36 @@ struct Offscreen
 // the working directory while the view is drawn.
 struct Scratch
 {
-   std::string dir, oldDir, name;
+   std::string dir, oldDir, name, textures;
+   std::vector<std::string> links;
+
+   // Links every file of a texture folder into textures/ of the scratch
+   // directory (links to files are catalogued as the files).
+   bool linkTextures(const std::string &from, std::string *why)
+   {
+      char *real = realpath(from.c_str(), nullptr);
+      DIR *d = real ? opendir(real) : nullptr;
+      if (!d)
+      {
+         std::free(real);
+         *why = "cannot read the texture folder " + from;
+         return false;
+      }
+      textures = dir + "/textures";
+      mkdir(textures.c_str(), 0700);
+      while (dirent *e = readdir(d))
+      {
+         const std::string n = e->d_name;
+         if (n == "." || n == "..")
+            continue;
+         const std::string link = textures + "/" + n;
+         if (symlink((std::string(real) + "/" + n).c_str(), link.c_str()) == 0)
+            links.push_back(link);
+      }
+      closedir(d);
+      std::free(real);
+      return true;
+   }
 
    bool make(const std::string &input, std::string *why)
    {
@@ -322,6 +357,10 @@ struct Scratch
          return;
       if (dir.empty())
          return;
+      for (const std::string &l : links)
+         unlink(l.c_str());
+      if (!textures.empty())
+         rmdir(textures.c_str());
       unlink((dir + "/interiors/" + name).c_str());
       rmdir((dir + "/interiors").c_str());
       rmdir(dir.c_str());
@@ -395,11 +434,22 @@ int view(const Options &o)
    {
       if (!scratch.make(o.input, &why))
          break;
+      if (!o.textures.empty())
+      {
+         // Relative to where the tool was started.
+         const std::string from = o.textures[0] == '/' ? o.textures : scratch.oldDir + "/" + o.textures;
+         if (!scratch.linkTextures(from, &why))
+         {
+            why = "cannot read the texture folder " + o.textures;
+            break;
+         }
+      }
       if (!gl.make(o.width, o.height, &why))
       {
          why = "no OpenGL context: " + why;
          break;
       }
+      ResourceManager->registerExtension(".png", constructBitmapPNG);
       ResourceManager->setModPaths(".");
       registerInteriorLoader();
       gClientSceneGraph = new SceneGraph(true);
