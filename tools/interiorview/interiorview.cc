@@ -493,7 +493,7 @@ int view(const Options &o)
       }
       if (!lightsFound)
          break;
-      inst->mAlarmState = o.alarm && it->mHasAlarmState;
+      inst->setAlarmMode(o.alarm);
       inst->updateAllLights(o.time);
 
       // The camera: x right, y forward, z up, in world space.
