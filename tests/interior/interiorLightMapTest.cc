@@ -259,6 +259,11 @@ TEST_F(LightMapInstanceTest, PreparingForDrawingLoadsTexturesEnvironmentMapsAndC
       for (U32 j = 0; j < surf.windingCount; j++)
       {
          const Point2F &uv = it->mLMCoords[surf.windingStart + j];
+         const Point3F &p = it->mPoints[it->mWindings[surf.windingStart + j]].point;
+         const Interior::TexGenPlanes &tg = it->mTexGenEQs[surf.texGenIndex];
+         const Point2F &st = it->mTextureCoords[surf.windingStart + j];
+         EXPECT_FLOAT_EQ(st.x, tg.planeX.x * p.x + tg.planeX.y * p.y + tg.planeX.z * p.z + tg.planeX.d) << s;
+         EXPECT_FLOAT_EQ(st.y, tg.planeY.x * p.x + tg.planeY.y * p.y + tg.planeY.z * p.z + tg.planeY.d) << s;
          EXPECT_GE(uv.x * 256, surf.mapOffsetX - 1e-3f) << s;
          EXPECT_LE(uv.x * 256, surf.mapOffsetX + surf.mapSizeX + 1e-3f) << s;
          EXPECT_GE(uv.y * 256, surf.mapOffsetY - 1e-3f) << s;
