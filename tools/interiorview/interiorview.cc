@@ -253,9 +253,8 @@ struct Offscreen
          if (depth)
             deleteRenderbuffers(1, &depth);
       }
-      eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-      eglDestroyContext(display, context);
-      eglTerminate(display);
+      // The context and display are left to the process's exit: tearing
+      // them down loses a few of the driver's own blocks.
       context = EGL_NO_CONTEXT;
    }
 };
