@@ -3,6 +3,7 @@
 //-----------------------------------------------------------------------------
 #include "interior/interiorInstance.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "console/console.h"
@@ -354,6 +355,14 @@ void InteriorInstance::unpackTransform(BitStream *stream)
    stream->read(&scale.x);
    stream->read(&scale.y);
    stream->read(&scale.z);
+   // A transform that is not finite (or a zero scale) would poison the world
+   // box and the container's bins: the instance keeps where it was.
+   bool finite = std::isfinite(scale.x) && std::isfinite(scale.y) && std::isfinite(scale.z) &&
+                 scale.x != 0.0f && scale.y != 0.0f && scale.z != 0.0f;
+   for (U32 i = 0; i < 16 && finite; i++)
+      finite = std::isfinite(mat.m[i]);
+   if (!finite)
+      return;
    setScale(scale);
    setTransform(mat);
 }

@@ -103,68 +103,71 @@ namespace
       zoneRect.rect.extent.y = maxY - minY;
       zoneRect.active = true;
    }
+}
 
-   // The frustum widened to whole pixels of the stored viewport, at least
-   // two pixels each way.
-   void fixupViewport(PortalRenderInfo &rInfo)
+// The frustum widened to whole pixels of the stored viewport, at least two
+// pixels each way.
+void itrFixupViewport(PortalRenderInfo &rInfo)
+{
+   const F64 l = sgStoredFrustum[0], r = sgStoredFrustum[1], b = sgStoredFrustum[2], t = sgStoredFrustum[3];
+   const F64 x0 = sgStoredViewport.point.x, y0 = sgStoredViewport.point.y;
+   const F64 w = sgStoredViewport.extent.x, h = sgStoredViewport.extent.y;
+   F64 &nl = rInfo.frustum[0], &nr = rInfo.frustum[1], &nb = rInfo.frustum[2], &nt = rInfo.frustum[3];
+
+   const F64 L = (nl - l) / (r - l) * w + x0;
+   const F64 R = (x0 + w) - (r - nr) / (r - l) * w;
+   F64 Lr = std::floor(L) > x0 ? std::floor(L) : x0;
+   F64 Rr = std::ceil(R) < x0 + w ? std::ceil(R) : x0 + w;
+   if (Rr - Lr <= 1.0)
    {
-      const F64 l = sgStoredFrustum[0], r = sgStoredFrustum[1], b = sgStoredFrustum[2], t = sgStoredFrustum[3];
-      const F64 x0 = sgStoredViewport.point.x, y0 = sgStoredViewport.point.y;
-      const F64 w = sgStoredViewport.extent.x, h = sgStoredViewport.extent.y;
-      F64 &nl = rInfo.frustum[0], &nr = rInfo.frustum[1], &nb = rInfo.frustum[2], &nt = rInfo.frustum[3];
-
-      const F64 L = (nl - l) / (r - l) * w + x0;
-      const F64 R = (x0 + w) - (r - nr) / (r - l) * w;
-      F64 Lr = std::floor(L) > x0 ? std::floor(L) : x0;
-      F64 Rr = std::ceil(R) < x0 + w ? std::ceil(R) : x0 + w;
-      if (Rr - Lr <= 1.0)
+      if (Lr == x0)
+         Rr += 2.0;
+      else if (Rr == x0 + w)
+         Lr -= 2.0;
+      else
       {
-         if (Lr == x0)
-            Rr += 2.0;
-         else if (Rr == x0 + w)
-            Lr -= 2.0;
-         else
-         {
-            Lr -= 1.0;
-            Rr += 1.0;
-         }
+         Lr -= 1.0;
+         Rr += 1.0;
       }
-      const F64 xStep = (nr - nl) / w;
-      nl = nl - (L - Lr) * xStep;
-      nr = nr + (Rr - R) * xStep;
-      rInfo.viewport.point.x = S32(Lr);
-      rInfo.viewport.extent.x = S32(Rr - Lr);
-
-      const F64 T = (t - nt) / (t - b) * h + y0;
-      const F64 B = (y0 + h) - (nb - b) / (t - b) * h;
-      F64 Tr = std::floor(T) > y0 ? std::floor(T) : y0;
-      F64 Br = std::ceil(B) < y0 + h ? std::ceil(B) : y0 + h;
-      if (Br - Tr <= 1.0)
-      {
-         if (Tr == y0)
-            Br += 2.0;
-         else if (Br == y0 + h)
-            Tr -= 2.0;
-         else
-         {
-            Tr -= 1.0;
-            Br += 1.0;
-         }
-      }
-      const F64 yStep = (nt - nb) / h;
-      nb = nb - (Br - B) * yStep;
-      nt = nt + (T - Tr) * yStep;
-      rInfo.viewport.point.y = S32(Tr);
-      rInfo.viewport.extent.y = S32(Br - Tr);
    }
+   const F64 xStep = (nr - nl) / w;
+   nl = nl - (L - Lr) * xStep;
+   nr = nr + (Rr - R) * xStep;
+   rInfo.viewport.point.x = S32(Lr);
+   rInfo.viewport.extent.x = S32(Rr - Lr);
 
+   const F64 T = (t - nt) / (t - b) * h + y0;
+   const F64 B = (y0 + h) - (nb - b) / (t - b) * h;
+   F64 Tr = std::floor(T) > y0 ? std::floor(T) : y0;
+   F64 Br = std::ceil(B) < y0 + h ? std::ceil(B) : y0 + h;
+   if (Br - Tr <= 1.0)
+   {
+      if (Tr == y0)
+         Br += 2.0;
+      else if (Br == y0 + h)
+         Tr -= 2.0;
+      else
+      {
+         Tr -= 1.0;
+         Br += 1.0;
+      }
+   }
+   const F64 yStep = (nt - nb) / h;
+   nb = nb - (Br - B) * yStep;
+   nt = nt + (T - Tr) * yStep;
+   rInfo.viewport.point.y = S32(Tr);
+   rInfo.viewport.extent.y = S32(Br - Tr);
+}
+
+namespace
+{
    void convertToFrustum(PortalRenderInfo &zrInfo, const RectD &finalRect)
    {
       zrInfo.frustum[0] = finalRect.point.x;
       zrInfo.frustum[1] = finalRect.point.x + finalRect.extent.x;
       zrInfo.frustum[2] = finalRect.point.y;
       zrInfo.frustum[3] = finalRect.point.y + finalRect.extent.y;
-      fixupViewport(zrInfo);
+      itrFixupViewport(zrInfo);
    }
 
    bool onStack(const Vector<U32> &stack, U32 zone)

@@ -39,6 +39,10 @@ extern MatrixF sgProjMatrix;
 extern Vector<ZoneRect>         sgZoneRects;
 extern Vector<PortalRenderInfo> sgZoneRenderInfo;
 
+/// Widens a zone's frustum to whole pixels of the stored viewport (at least
+/// two each way) and sets its viewport to them.
+void itrFixupViewport(PortalRenderInfo &rInfo);
+
 /// The part of a convex polygon on the plane's front side (0.005 thick), in
 /// place; points holds Interior::MaxFanPoints.
 void itrClipToPlane(Point3F *points, U32 &rNumPoints, const PlaneF &rPlane);

@@ -134,7 +134,8 @@ class InstanceTest : public ::testing::Test
       ResourceManager->setModPaths(".");
    }
 
-   /// A registered server instance of an interior file (null when it fails).
+   /// A registered server instance of an interior file (null when it fails),
+   /// in the root group so the sim deletes it at the end of the test.
    InteriorInstance *place(const std::string &name, const MatrixF &at = MatrixF())
    {
       InteriorInstance *inst = new InteriorInstance;
@@ -145,6 +146,7 @@ class InstanceTest : public ::testing::Test
          delete inst;
          return nullptr;
       }
+      Sim::getRootGroup()->addObject(inst);
       return inst;
    }
 };

@@ -96,6 +96,7 @@ TEST_F(InteriorInstanceTest, AGhostWhoseFileDiffersFromTheServersIsRefused)
    ghost->mCRC = 12345;   // what a server with another version would send
    LinkConnection *conn = new LinkConnection(false, true, false);
    ASSERT_TRUE(conn->registerObject());
+   Sim::getRootGroup()->addObject(conn);
    EXPECT_FALSE(ghost->registerObject());
    EXPECT_STREQ(NetConnection::getLastError(), "Local interior file 'three.eif' does not match version on server.");
    delete ghost;
