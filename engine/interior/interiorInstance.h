@@ -10,6 +10,8 @@
 //   interiorLightAnim.cc     light animation and the alarm lighting
 //   interiorInstanceZones.cc the zones an object overlaps, the zone of a point, ray and
 //                            polygon queries, scoping
+//   interiorLightMaps.cc     light maps rebuilt for the surfaces about to be drawn
+//   interiorAmbientColor.cc  the colour the interior gives objects standing on it
 //-----------------------------------------------------------------------------
 #ifndef _EF_INTERIORINSTANCE_H_
 #define _EF_INTERIORINSTANCE_H_
