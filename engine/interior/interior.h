@@ -33,6 +33,7 @@ class RectD;
 class MatrixF;
 class GBitmap;
 class MaterialList;
+class TextureHandle;
 struct RayInfo;
 
 /// A point padded to 16 bytes: bulk dot products walk mPoints with that stride.
@@ -270,6 +271,27 @@ class Interior
    MaterialList          *mMaterialList;       ///< owned; one name per texture index
    Vector<SubObjectRecord> mSubObjects;
    Vector<U8>             mSubObjectData;
+
+   //--- drawing, set up by prepForRendering on a client (interiorPrepRender.cc)
+   U32                    mLMHandle;           ///< light-map manager handle; all bits set when none
+   bool                   mPreppedForRender;
+   TextureHandle         *mWhite;              ///< "special/whiteAlpha255", owned
+   TextureHandle         *mWhiteRGB;           ///< "special/whiteNoAlpha", owned
+   TextureHandle         *mLightFalloff;       ///< "special/lightFalloffMono", owned
+   Vector<TextureHandle *> mEnvironMaps;       ///< per material, null without one; owned
+   Vector<F32>            mEnvironFactors;     ///< per material
+   U32                    mValidEnvironMaps;   ///< non-null environment maps
+   Vector<Point2F>        mTextureCoords;      ///< per winding entry
+   Vector<Point2F>        mLMCoords;           ///< per winding entry, light-map space
+   F32                    mAveTexGenLength;
+
+   /// Registers the light maps with the light-map manager, loads the
+   /// material textures and the special textures and works out the texture
+   /// coordinates; once per interior. The result is the material load's.
+   bool prepForRendering();
+   void setupAveTexGenLength();
+   /// Index of the first winding entry of surface s in the coordinate arrays.
+   U32  getWindingEntry(U32 s) const { return mSurfaces[s].windingStart; }
 
    Interior();
    ~Interior();

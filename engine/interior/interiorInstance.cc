@@ -12,7 +12,9 @@
 #include "core/bitStream.h"
 #include "core/memStream.h"
 #include "core/stringTable.h"
+#include "dgl/materialList.h"
 #include "interior/interior.h"
+#include "interior/interiorLMManager.h"
 #include "interior/interiorSubObject.h"
 #include "interior/lightUpdateGrouper.h"
 #include "interior/mirrorSubObject.h"
@@ -57,6 +59,7 @@ InteriorInstance::InteriorInstance()
    : mInteriorFileName(nullptr), mInteriorFileHash(0), mSkinBase(StringTable->insert("base")),
      mShowTerrainInside(false), mAudioProfile(nullptr), mAudioEnvironment(nullptr), mForcedDetailLevel(-1),
      mCRC(0), mAlarmState(false), mLightUpdatedTime(0), mUpdateGrouper(nullptr), mLMHandle(0xFFFFFFFFu),
+     mDetailLMHandles(nullptr),
      mOldAudioProfile(nullptr), mOldAudioEnvironment(nullptr)
 {
    mTypeMask |= csm_interiorObjectType;
@@ -65,8 +68,36 @@ InteriorInstance::InteriorInstance()
 
 InteriorInstance::~InteriorInstance()
 {
+   clearRenderState();
    clearSubObjects();
    delete mUpdateGrouper;
+}
+
+void InteriorInstance::clearRenderState()
+{
+   // Entries still held in the light-map manager (an instance removed
+   // without onRemove) are let go first: the manager keeps pointers to the
+   // handles below.
+   for (U32 d = 0; d < getNumDetailLevels(); d++)
+   {
+      Interior *interior = getInterior(d);
+      if (mDetailLMHandles == nullptr && d > 0)
+         break;
+      if (interior->mLMHandle != InteriorLMManager::NoHandle && getLMHandle(d) != InteriorLMManager::NoHandle)
+         gInteriorLMManager.removeInstance(interior->mLMHandle, getLMHandle(d));
+   }
+   delete[] mDetailLMHandles;
+   mDetailLMHandles = nullptr;
+   mLMHandle = InteriorLMManager::NoHandle;
+   for (U32 i = 0; i < mMaterialMaps.size(); i++)
+      delete mMaterialMaps[i];
+   mMaterialMaps.clear();
+   for (U32 i = 0; i < mVertexColorsNormal.size(); i++)
+      delete mVertexColorsNormal[i];
+   for (U32 i = 0; i < mVertexColorsAlarm.size(); i++)
+      delete mVertexColorsAlarm[i];
+   mVertexColorsNormal.clear();
+   mVertexColorsAlarm.clear();
 }
 
 void InteriorInstance::clearSubObjects()
@@ -153,6 +184,16 @@ bool InteriorInstance::onAdd()
    if (!Parent::onAdd())
       return false;
 
+   clearRenderState();
+   const U32 levels = mInteriorRes->getNumDetailLevels();
+   mVertexColorsNormal.setSize(levels);
+   mVertexColorsAlarm.setSize(levels);
+   for (U32 d = 0; d < levels; d++)
+   {
+      mVertexColorsNormal[d] = new (__FILE_NAME__, __LINE__) Vector<ColorI>;
+      mVertexColorsAlarm[d] = new (__FILE_NAME__, __LINE__) Vector<ColorI>;
+   }
+
    mInteriorFileHash = _StringTable::hashString(fileName);
    mObjBox = getInterior(0)->mBoundingBox;
    resetWorldBox();
@@ -163,7 +204,6 @@ bool InteriorInstance::onAdd()
    // Each level's sub-objects: made from the interior's stored records and
    // cloned for this instance.
    clearSubObjects();
-   const U32 levels = mInteriorRes->getNumDetailLevels();
    mInteriorSubObjects.setSize(levels);
    for (U32 d = 0; d < levels; d++)
    {
@@ -183,9 +223,20 @@ bool InteriorInstance::onAdd()
    if (isGhost())
    {
       mLightUpdatedTime = Platform::getVirtualMilliseconds();
+      // The manager keeps a pointer to each level's handle: the array is
+      // made once, before the first entry.
+      if (levels > 1)
+      {
+         mDetailLMHandles = new (__FILE_NAME__, __LINE__) U32[levels - 1];
+         for (U32 d = 0; d + 1 < levels; d++)
+            mDetailLMHandles[d] = InteriorLMManager::NoHandle;
+      }
       for (U32 d = 0; d < levels; d++)
       {
-         const Interior *interior = getInterior(d);
+         Interior *interior = getInterior(d);
+         interior->prepForRendering();
+         gInteriorLMManager.addInstance(interior->mLMHandle, getLMHandle(d), this);
+         mMaterialMaps.push_back(new (__FILE_NAME__, __LINE__) MaterialList(interior->mMaterialList));
          for (U32 i = interior->mNumTriggerableLights; i < interior->mAnimatedLights.size(); i++)
             activateLight(d, i);
       }
@@ -197,6 +248,8 @@ bool InteriorInstance::onAdd()
 
 void InteriorInstance::onRemove()
 {
+   // Convex list: the instance builds no collision convexes of its own.
+   clearRenderState();
    removeFromScene();
    Parent::onRemove();
 }

@@ -10,6 +10,8 @@
 //   interiorLightAnim.cc     light animation and the alarm lighting
 //   interiorInstanceZones.cc the zones an object overlaps, the zone of a point, ray and
 //                            polygon queries, scoping
+//   interiorLightMaps.cc     light maps rebuilt for the surfaces about to be drawn
+//   interiorAmbientColor.cc  the colour the interior gives objects standing on it
 //-----------------------------------------------------------------------------
 #ifndef _EF_INTERIORINSTANCE_H_
 #define _EF_INTERIORINSTANCE_H_
@@ -19,10 +21,18 @@
 #include "dgl/gColor.h"
 #include "interior/interiorResource.h"
 
+class GBitmap;
 class Interior;
 class InteriorSubObject;
 class LightUpdateGrouper;
+class MaterialList;
+class SceneState;
 class SimDataBlock;
+
+/// The surfaces about to be drawn, filled by the drawing preparation before
+/// the light maps are rebuilt (interiorLightMaps.cc).
+extern U16 sgActivePolyList[65536];
+extern U32 sgActivePolyListSize;
 
 class InteriorInstance : public SceneObject
 {
@@ -81,7 +91,11 @@ class InteriorInstance : public SceneObject
    U32                mLightUpdatedTime;
    Vector<LightInfo>  mLightInfo;          ///< one per detail level
    LightUpdateGrouper *mUpdateGrouper;     ///< owned
-   U32                mLMHandle;           ///< light-map manager handle; all bits set when none
+   U32                mLMHandle;           ///< light-map manager handle of level 0; all bits set when none
+   U32               *mDetailLMHandles;    ///< the same for levels 1 and on (ghosts), owned
+   Vector<MaterialList *> mMaterialMaps;   ///< per detail level on a client, owned
+   Vector<Vector<ColorI> *> mVertexColorsNormal;   ///< per detail level, owned
+   Vector<Vector<ColorI> *> mVertexColorsAlarm;
 
    //--- class-wide settings bound to console variables
    static U32  smLightUpdatePeriod;       ///< $pref::Interior::LightUpdatePeriod (66 ms)
@@ -139,6 +153,21 @@ class InteriorInstance : public SceneObject
                                  const ColorI &color);
    static const char *getLightTypeName(U32 flags);  // "TriggerableRamp", ..., "<UNKNOWN>"
 
+   /// This instance's light-map manager handle for a detail level.
+   U32 &getLMHandle(U32 detail) { return detail == 0 ? mLMHandle : mDetailLMHandles[detail - 1]; }
+
+   //--- light-map rebuilding (interiorLightMaps.cc)
+   /// Rebuilds the light maps of the marked surfaces in sgActivePolyList.
+   void downloadLightmaps(SceneState *state, Interior *interior, LightInfo &lightInfo);
+   /// The surface's region from the base light map with its active light
+   /// states merged in, uploaded into the light-map texture.
+   void updateLightMap(Interior *interior, LightInfo &lightInfo, const U32 surfaceIndex);
+   void buildLightMapRegion(Interior *interior, LightInfo &lightInfo, U32 surfaceIndex, const GBitmap *base,
+                            U8 *out);
+   void uploadWholeLightMap(Interior *interior, LightInfo &lightInfo, U32 map);
+   /// The detail level an interior belongs to; 0 when it is none of them.
+   U32  getDetailOf(const Interior *interior) const;
+
    //--- zones (interiorInstanceZones.cc)
    bool getOverlappingZones(SceneObject *obj, U32 *zones, U32 *numZones) override;
    U32  getPointZone(const Point3F &p) override;   // global zone of a world point; 0 outside
@@ -156,6 +185,7 @@ class InteriorInstance : public SceneObject
    SimDataBlock *mOldAudioEnvironment;
 
    void clearSubObjects();
+   void clearRenderState();                        // light-map entries, material maps, vertex colours
    void packTransform(BitStream *stream);
    void unpackTransform(BitStream *stream);
    void packAudio(BitStream *stream);

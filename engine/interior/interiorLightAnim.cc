@@ -302,6 +302,11 @@ void InteriorInstance::setAlarmMode(bool alarm)
    mAlarmState = alarm;
    if (!isGhost())
       setMaskBits(AlarmMask);
+   // Other states (and maybe other maps) light the surfaces now.
+   for (U32 d = 0; d < mLightInfo.size(); d++)
+      for (U32 s = 0; s < mLightInfo[d].mSurfaceInvalid.size(); s++)
+         if (getInterior(d)->mSurfaces[s].lightCount)
+            mLightInfo[d].mSurfaceInvalid[s] = true;
 }
 
 void InteriorInstance::echoTriggerableLights()

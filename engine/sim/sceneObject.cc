@@ -278,6 +278,8 @@ void SceneObject::setTransform(const MatrixF &mat)
    }
    if (mContainer)
       mContainer->checkBins(this);
+   if (isGhost())
+      mLightingInfo.mDirty = true;
    setRenderTransform(mat);
 }
 

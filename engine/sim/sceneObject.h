@@ -24,6 +24,8 @@
 #include "math/mRect.h"
 #include "sim/sceneContainer.h"
 #include "sim/sceneGraphCalls.h"
+#include "console/simObject.h"
+#include "dgl/gColor.h"
 
 class AbstractPolyList;
 class SceneGraph;
@@ -32,6 +34,7 @@ class SceneRenderImage;
 class Convex;
 struct BSPNode;
 template <class T> class Chunker;
+class LightInfo;   // the scene graph's light record (sceneGraph/lightManager.h)
 
 class SceneObject : public NetObject, public Container::Link
 {
@@ -39,6 +42,23 @@ class SceneObject : public NetObject, public Container::Link
    friend class Container;
 
  public:
+   /// The ambient lighting an object takes from the interior (or terrain)
+   /// below it (sceneObjectLighting.cc).
+   struct LightingInfo
+   {
+      bool    mUseInfo;        ///< a colour was found
+      bool    mDirty;          ///< the colour must be looked up again
+      ColorF  mDefaultColor;   ///< under normal lighting
+      ColorF  mAlarmColor;     ///< under the interior's alarm lighting
+      SimObjectPtr<SceneObject> mInterior;   ///< the interior the colour came from
+      bool    mHasLastColor;
+      ColorF  mLastColor;      ///< the colour last returned
+      U32     mLastTime;       ///< virtual milliseconds of mLastColor
+      U32     mLightSource;    ///< 0 an interior, 1 the terrain
+      static LightInfo smAmbientLight;   ///< lent to the light manager while an object is drawn (defined by the scene graph)
+      LightingInfo();
+   };
+   LightingInfo    mLightingInfo;
    Container      *mContainer;          ///< container holding the object; null when in none
    MatrixF         mObjToWorld;         ///< object to world; identity
    MatrixF         mWorldToObj;         ///< its affine inverse
@@ -121,6 +141,11 @@ class SceneObject : public NetObject, public Container::Link
    virtual void openPortal(U32 portalIndex, SceneState *pCurrState, SceneState *pParentState);
    virtual void closePortal(U32 portalIndex, SceneState *pCurrState, SceneState *pParentState);
    virtual void getWSPortalPlane(U32 portalIndex, PlaneF *plane);
+
+   //--- lighting of the object while it is drawn (client side)
+   virtual void installLights();                              // ambient colour from below, then the graph's lights
+   virtual void uninstallLights();
+   virtual bool getLightingAmbientColor(ColorF *col);         // false when nothing below gives a colour
 
    //--- the world
    void addToScene();                    // into the container and scene graph of its side

@@ -458,6 +458,16 @@ void Builder::trimLastLightmap()
    std::memcpy(lm->pBits, old->pBits, lm->byteSize);
    delete old;
    mIt->mLightmaps.last() = lm;
+   // The light-map coordinates of the surfaces on this map were made for its
+   // full height: they are stretched to the rows it keeps.
+   const U32 last = mIt->mLightmaps.size() - 1;
+   const F32 stretch = F32(LightmapSide) / F32(rows);
+   for (U32 s = 0; s < mIt->mSurfaces.size(); s++)
+      if (mIt->mNormalLMapIndices[s] == last)
+      {
+         PlaneF &py = mIt->mLMTexGenEQs[s].planeY;
+         py.set(py.x * stretch, py.y * stretch, py.z * stretch, py.d * stretch);
+      }
 }
 
 void Builder::makeHulls()
