@@ -7,11 +7,10 @@
 #define _TESTS_INSTANCEFIXTURE_H_
 
 #include <gtest/gtest.h>
-#include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
-#include <unistd.h>
-#include <sys/stat.h>
 
 #include "interiorFixtures.h"
 #include "interiorBuilder.h"
@@ -22,7 +21,11 @@
 #include "interior/interior.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorResource.h"
+#ifdef _WIN32
+#include "platformWin32/platformWin32.h"
+#else
 #include "platformPOSIX/platformPOSIX.h"
+#endif
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
 
@@ -61,7 +64,7 @@ class ConsoleCapture
 class InstanceTest : public ::testing::Test
 {
  protected:
-   std::string mOldDir, mDir;
+   std::filesystem::path mOldDir, mDir;
 
    static void SetUpTestSuite()
    {
@@ -73,16 +76,14 @@ class InstanceTest : public ::testing::Test
 
    void SetUp() override
    {
-      char cwd[1024];
-      ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-      mOldDir = cwd;
-      std::string tmpl = std::string(EF_BINARY_DIR) + "/interiortest.XXXXXX";
-      std::vector<char> buf(tmpl.begin(), tmpl.end());
-      buf.push_back(0);
-      ASSERT_NE(mkdtemp(buf.data()), nullptr);
-      mDir = buf.data();
-      ASSERT_EQ(chdir(mDir.c_str()), 0);
-      mkdir("interiors", 0777);
+      namespace fs = std::filesystem;
+      mOldDir = fs::current_path();
+      std::random_device seed;
+      do
+         mDir = fs::path(EF_BINARY_DIR) / ("interiortest." + std::to_string(seed()));
+      while (fs::exists(mDir));
+      ASSERT_TRUE(fs::create_directories(mDir / "interiors"));
+      fs::current_path(mDir);
       Sim::startManager();
       winState.currentTime = 0;
       gServerSceneGraph = new SceneGraph(false);
@@ -105,9 +106,9 @@ class InstanceTest : public ::testing::Test
       gServerSceneGraph = gClientSceneGraph = nullptr;
       ResourceManager->purge();
       ResourceManager->setModPaths(".");
-      ASSERT_EQ(chdir(mOldDir.c_str()), 0);
-      std::string cmd = "rm -rf '" + mDir + "'";
-      (void)std::system(cmd.c_str());
+      std::filesystem::current_path(mOldDir);
+      std::error_code ignored;
+      std::filesystem::remove_all(mDir, ignored);
    }
 
    /// Builds a description into interiors/<name>; the catalogue sees it.
