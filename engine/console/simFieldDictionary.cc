@@ -19,6 +19,12 @@ DataChunker &fieldChunker()
    return *chunker;
 }
 
+// Bytes requested, in the heap's 16-byte steps (a block is never under 16).
+dsize_t sizeClass(dsize_t size)
+{
+   return size <= 16 ? 16 : (size + 15) & ~dsize_t(15);
+}
+
 U32 bucketOf(StringTableEntry slotName)
 {
    return HashPointer(slotName) % SimFieldDictionary::HashTableSize;
@@ -101,16 +107,26 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char *va
       return;
    }
 
+   const dsize_t size = dStrlen(value) + 1;
    if (field)
    {
-      dFree(field->value);
-      field->value = dStrdup(value);
+      // A new value that a fresh copy would give a block of the same size
+      // (heap blocks come in 16-byte steps) is written over the old one.
+      if (sizeClass(size) != sizeClass(field->valueSize))
+      {
+         dFree(field->value);
+         field->value = static_cast<char *>(dMalloc(size));
+         field->valueSize = U32(size);
+      }
+      dMemcpy(field->value, value, size);
       return;
    }
 
    field = allocEntry();
    field->slotName = slotName;
-   field->value    = dStrdup(value);
+   field->value    = static_cast<char *>(dMalloc(size));
+   field->valueSize = U32(size);
+   dMemcpy(field->value, value, size);
    field->next     = nullptr;
    field->prev     = mTails[bucket];
    if (mTails[bucket])

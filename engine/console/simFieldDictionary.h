@@ -25,6 +25,7 @@ class SimFieldDictionary
    {
       StringTableEntry slotName;   ///< interned field name
       char            *value;      ///< heap copy owned by the entry
+      U32              valueSize;  ///< bytes requested for value (its text and terminator)
       Entry           *next;
       Entry           *prev;       ///< chains are doubly linked, so a field leaves at once
    };
