@@ -43,7 +43,10 @@ U32 _StringTable::hashStringn(const char *str, S32 len)
 }
 
 // A multiply-and-xor over the folded bytes, with a final mix so the low
-// bits a bucket index depends on carry every character.
+// bits a bucket index depends on carry every character. A run of digits at
+// the end is added as its number after the mix instead: numbered names
+// ("cell1", "cell2", ...) then fall in neighbouring buckets, and walking
+// through them in order walks memory in order.
 namespace
 {
 inline U32 foldByte(U8 c) { return (c >= 'A' && c <= 'Z') ? U32(c) + ('a' - 'A') : U32(c); }
@@ -57,23 +60,42 @@ inline U32 finishHash(U32 h)
    h ^= h >> 16;
    return h;
 }
+
+// At most len characters of str (len < 0: all of them).
+inline U32 spreadHash(const U8 *p, S32 len)
+{
+   const U32 Prime = 16777619U;
+   U32 h = 2166136261U;
+   U32 num = 0, digits = 0;
+   for (S32 i = 0; (len < 0 || i < len) && p[i]; i++)
+   {
+      const U32 c = p[i];
+      if (c - '0' < 10 && digits < 9)
+      {
+         num = num * 10 + (c - '0');
+         digits++;
+         continue;
+      }
+      if (digits)
+      {
+         h = (h ^ num) * Prime;
+         h = (h ^ digits) * Prime;
+         num = digits = 0;
+      }
+      h = (h ^ foldByte(U8(c))) * Prime;
+   }
+   return finishHash(h ^ (digits << 24)) + num;
+}
 } // namespace
 
 U32 _StringTable::bucketHash(const char *str)
 {
-   U32 h = 2166136261U;
-   for (const U8 *p = reinterpret_cast<const U8 *>(str); *p; p++)
-      h = (h ^ foldByte(*p)) * 16777619U;
-   return finishHash(h);
+   return spreadHash(reinterpret_cast<const U8 *>(str), -1);
 }
 
 U32 _StringTable::bucketHashn(const char *str, S32 len)
 {
-   U32 h = 2166136261U;
-   const U8 *p = reinterpret_cast<const U8 *>(str);
-   for (S32 i = 0; i < len && p[i]; i++)
-      h = (h ^ foldByte(p[i])) * 16777619U;
-   return finishHash(h);
+   return spreadHash(reinterpret_cast<const U8 *>(str), len < 0 ? 0 : len);
 }
 
 _StringTable::_StringTable() : buckets(nullptr), numBuckets(csm_stInitSize), itemCount(0), mempool(16376)
