@@ -19,7 +19,8 @@ DataChunker &fieldChunker()
    return *chunker;
 }
 
-// Bytes requested, in the heap's 16-byte steps (a block is never under 16).
+// Bytes asked for a value of size bytes: the engine heap's block for size
+// itself (16-byte steps, never under 16), so the whole block is the value's.
 dsize_t sizeClass(dsize_t size)
 {
    return size <= 16 ? 16 : (size + 15) & ~dsize_t(15);
@@ -112,11 +113,11 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char *va
    {
       // A new value that a fresh copy would give a block of the same size
       // (heap blocks come in 16-byte steps) is written over the old one.
-      if (sizeClass(size) != sizeClass(field->valueSize))
+      if (sizeClass(size) != field->valueSize)
       {
          dFree(field->value);
-         field->value = static_cast<char *>(dMalloc(size));
-         field->valueSize = U32(size);
+         field->valueSize = U32(sizeClass(size));
+         field->value = static_cast<char *>(dMalloc(field->valueSize));
       }
       dMemcpy(field->value, value, size);
       return;
@@ -124,8 +125,8 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char *va
 
    field = allocEntry();
    field->slotName = slotName;
-   field->value    = static_cast<char *>(dMalloc(size));
-   field->valueSize = U32(size);
+   field->valueSize = U32(sizeClass(size));
+   field->value    = static_cast<char *>(dMalloc(field->valueSize));
    dMemcpy(field->value, value, size);
    field->next     = nullptr;
    field->prev     = mTails[bucket];
