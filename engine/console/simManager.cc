@@ -201,7 +201,7 @@ namespace
 struct NameCacheSlot
 {
    enum { MaxText = 40 };
-   char        text[MaxText];
+   char        text[MaxText + 1];   // terminated
    U32         len;
    U32         generation;   // gSimNameGeneration when filled; stale after any change
    SimObject  *obj;          // what the name found, null included
@@ -209,6 +209,7 @@ struct NameCacheSlot
 
 const U32     NameCacheSize = 16;   // a power of two
 NameCacheSlot sgNameCache[NameCacheSize] = {};
+NameCacheSlot *sgLastName = nullptr;   // the slot of the last hit, tried first
 } // namespace
 
 SimObject *findObject(SimObjectId id)
@@ -237,6 +238,9 @@ SimObject *findObject(const char *name)
    // A plain name (no path) is answered from a small cache of recent
    // lookups while the name dictionary is unchanged; the text is compared
    // exactly, so a spelling in another case takes the full path once.
+   if (sgLastName && sgLastName->generation == gSimNameGeneration && StringTable &&
+       dStrcmp(sgLastName->text, name) == 0)
+      return sgLastName->obj;
    NameCacheSlot *slot = nullptr;
    U32 len = 0, h = 0;
    for (; name[len] && name[len] != '/' && len < NameCacheSlot::MaxText; len++)
@@ -245,7 +249,10 @@ SimObject *findObject(const char *name)
    {
       slot = &sgNameCache[(h ^ len) & (NameCacheSize - 1)];
       if (slot->generation == gSimNameGeneration && slot->len == len && dMemcmp(slot->text, name, len) == 0)
+      {
+         sgLastName = slot;
          return slot->obj;
+      }
    }
 
    const char *rest = nullptr;
@@ -254,9 +261,11 @@ SimObject *findObject(const char *name)
    if (slot)
    {
       dMemcpy(slot->text, name, len);
+      slot->text[len] = 0;
       slot->len = len;
       slot->obj = obj;
       slot->generation = gSimNameGeneration;
+      sgLastName = slot;
    }
    if (!rest || !obj)
       return obj;
