@@ -113,13 +113,23 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char *va
    {
       // A new value that a fresh copy would give a block of the same size
       // (heap blocks come in 16-byte steps) is written over the old one.
+      // The new value may be a piece of the old one: then it is copied out
+      // before the old block goes.
       if (sizeClass(size) != field->valueSize)
       {
-         dFree(field->value);
+         const uintptr_t at = uintptr_t(value), from = uintptr_t(field->value);
+         const bool inside = at >= from && at < from + field->valueSize;
+         char *old = field->value;
+         if (!inside)
+            dFree(old);
          field->valueSize = U32(sizeClass(size));
          field->value = static_cast<char *>(dMalloc(field->valueSize));
+         dMemcpy(field->value, value, size);
+         if (inside)
+            dFree(old);
+         return;
       }
-      dMemcpy(field->value, value, size);
+      dMemmove(field->value, value, size);
       return;
    }
 
