@@ -1199,30 +1199,30 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             NEXT_INSTRUCTION();
 
          case LoadFieldUint: op_LoadFieldUint:
-            PUSH_UINT(curObject ? U32(NumberText::toInt(curObject->getDataField(curField, curFieldArray))) : 0);
+            PUSH_UINT(curObject ? U32(NumberText::toInt(curObject->getDataField(curField, curFieldArray, true))) : 0);
             NEXT_INSTRUCTION();
          case LoadFieldFloat: op_LoadFieldFloat:
-            PUSH_FLT(curObject ? F64(NumberText::toFloat(curObject->getDataField(curField, curFieldArray))) : 0.0);
+            PUSH_FLT(curObject ? F64(NumberText::toFloat(curObject->getDataField(curField, curFieldArray, true))) : 0.0);
             NEXT_INSTRUCTION();
          case LoadFieldString: op_LoadFieldString:
-            STR.setStringValue(curObject ? curObject->getDataField(curField, curFieldArray) : "");
+            STR.setStringValue(curObject ? curObject->getDataField(curField, curFieldArray, true) : "");
             NEXT_INSTRUCTION();
 
          case StoreFieldUint: op_StoreFieldUint:
             NEED_UINT(1);
             STR.setIntValue(intStack[UINT]);
             if (curObject)
-               curObject->setDataField(curField, curFieldArray, STR.getStringValue());
+               curObject->setDataField(curField, curFieldArray, STR.getStringValue(), true);
             NEXT_INSTRUCTION();
          case StoreFieldFloat: op_StoreFieldFloat:
             NEED_FLT(1);
             STR.setFloatValue(floatStack[FLT]);
             if (curObject)
-               curObject->setDataField(curField, curFieldArray, STR.getStringValue());
+               curObject->setDataField(curField, curFieldArray, STR.getStringValue(), true);
             NEXT_INSTRUCTION();
          case StoreFieldString: op_StoreFieldString:
             if (curObject)
-               curObject->setDataField(curField, curFieldArray, STR.getStringValue());
+               curObject->setDataField(curField, curFieldArray, STR.getStringValue(), true);
             NEXT_INSTRUCTION();
 
          case StringToUint: op_StringToUint:

@@ -125,16 +125,20 @@ void SimNameDictionary::remove(SimObject *obj)
 // SimManagerNameDictionary
 //-----------------------------------------------------------------------------
 
+U32 gSimNameGeneration = 1;
+
 SimManagerNameDictionary::SimManagerNameDictionary()
    : hashTableSize(SimNameDictionary::DefaultTableSize), hashEntryCount(0)
 {
    typedef NameTable<&SimObject::nextManagerNameObject> ManagerNames;
    hashTable = ManagerNames::makeTable(hashTableSize);
+   gSimNameGeneration++;
 }
 
 SimManagerNameDictionary::~SimManagerNameDictionary()
 {
    dFree(hashTable);
+   gSimNameGeneration++;
 }
 
 void SimManagerNameDictionary::insert(SimObject *obj)
@@ -142,6 +146,7 @@ void SimManagerNameDictionary::insert(SimObject *obj)
    typedef NameTable<&SimObject::nextManagerNameObject> ManagerNames;
    if (!obj->getName())
       return;
+   gSimNameGeneration++;
    ManagerNames::insert(hashTable, hashTableSize, hashEntryCount, obj, obj->getName());
 }
 
@@ -154,6 +159,7 @@ SimObject *SimManagerNameDictionary::find(StringTableEntry name)
 void SimManagerNameDictionary::remove(SimObject *obj)
 {
    typedef NameTable<&SimObject::nextManagerNameObject> ManagerNames;
+   gSimNameGeneration++;
    ManagerNames::remove(hashTable, hashTableSize, hashEntryCount, obj);
 }
 

@@ -39,6 +39,11 @@ class SimNameDictionary
 
 /// Every registered named object; its bucket array is made by the manager's
 /// start-up.
+/// Bumped whenever the manager's name dictionary gains or loses an object
+/// (or is made or destroyed), so a cache of name lookups knows when it may
+/// have gone stale.
+extern U32 gSimNameGeneration;
+
 class SimManagerNameDictionary
 {
    SimObject **hashTable;

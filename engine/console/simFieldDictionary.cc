@@ -19,6 +19,13 @@ DataChunker &fieldChunker()
    return *chunker;
 }
 
+// Bytes asked for a value of size bytes: the engine heap's block for size
+// itself (16-byte steps, never under 16), so the whole block is the value's.
+dsize_t sizeClass(dsize_t size)
+{
+   return size <= 16 ? 16 : (size + 15) & ~dsize_t(15);
+}
+
 U32 bucketOf(StringTableEntry slotName)
 {
    return HashPointer(slotName) % SimFieldDictionary::HashTableSize;
@@ -101,16 +108,36 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char *va
       return;
    }
 
+   const dsize_t size = dStrlen(value) + 1;
    if (field)
    {
-      dFree(field->value);
-      field->value = dStrdup(value);
+      // A new value that a fresh copy would give a block of the same size
+      // (heap blocks come in 16-byte steps) is written over the old one.
+      // The new value may be a piece of the old one: then it is copied out
+      // before the old block goes.
+      if (sizeClass(size) != field->valueSize)
+      {
+         const uintptr_t at = uintptr_t(value), from = uintptr_t(field->value);
+         const bool inside = at >= from && at < from + field->valueSize;
+         char *old = field->value;
+         if (!inside)
+            dFree(old);
+         field->valueSize = U32(sizeClass(size));
+         field->value = static_cast<char *>(dMalloc(field->valueSize));
+         dMemcpy(field->value, value, size);
+         if (inside)
+            dFree(old);
+         return;
+      }
+      dMemmove(field->value, value, size);
       return;
    }
 
    field = allocEntry();
    field->slotName = slotName;
-   field->value    = dStrdup(value);
+   field->valueSize = U32(sizeClass(size));
+   field->value    = static_cast<char *>(dMalloc(field->valueSize));
+   dMemcpy(field->value, value, size);
    field->next     = nullptr;
    field->prev     = mTails[bucket];
    if (mTails[bucket])

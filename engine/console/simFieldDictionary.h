@@ -25,6 +25,7 @@ class SimFieldDictionary
    {
       StringTableEntry slotName;   ///< interned field name
       char            *value;      ///< heap copy owned by the entry
+      U32              valueSize;  ///< bytes allocated for value: its text and terminator rounded up to 16
       Entry           *next;
       Entry           *prev;       ///< chains are doubly linked, so a field leaves at once
    };

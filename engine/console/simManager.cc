@@ -195,6 +195,23 @@ bool parseIdText(const char *text, SimObjectId *id)
 }
 } // namespace
 
+namespace
+{
+// One remembered lookup of a plain object name.
+struct NameCacheSlot
+{
+   enum { MaxText = 40 };
+   char        text[MaxText + 1];   // terminated
+   U32         len;
+   U32         generation;   // gSimNameGeneration when filled; stale after any change
+   SimObject  *obj;          // what the name found, null included
+};
+
+const U32     NameCacheSize = 16;   // a power of two
+NameCacheSlot sgNameCache[NameCacheSize] = {};
+NameCacheSlot *sgLastName = nullptr;   // the slot of the last hit, tried first
+} // namespace
+
 SimObject *findObject(SimObjectId id)
 {
    return gIdDictionary ? gIdDictionary->find(S32(id)) : nullptr;
@@ -218,11 +235,38 @@ SimObject *findObject(const char *name)
       return obj ? obj->findObject(slash + 1) : nullptr;
    }
 
+   // A plain name (no path) is answered from a small cache of recent
+   // lookups while the name dictionary is unchanged; the text is compared
+   // exactly, so a spelling in another case takes the full path once.
+   if (sgLastName && sgLastName->generation == gSimNameGeneration && StringTable &&
+       dStrcmp(sgLastName->text, name) == 0)
+      return sgLastName->obj;
+   NameCacheSlot *slot = nullptr;
+   U32 len = 0, h = 0;
+   for (; name[len] && name[len] != '/' && len < NameCacheSlot::MaxText; len++)
+      h = h * 31 + U8(name[len]);
+   if (!name[len] && StringTable)
+   {
+      slot = &sgNameCache[(h ^ len) & (NameCacheSize - 1)];
+      if (slot->generation == gSimNameGeneration && slot->len == len && dMemcmp(slot->text, name, len) == 0)
+      {
+         sgLastName = slot;
+         return slot->obj;
+      }
+   }
+
    const char *rest = nullptr;
    StringTableEntry segment = lookupPathSegment(name, &rest);
-   if (!segment)
-      return nullptr;
-   SimObject *obj = gNameDictionary->find(segment);
+   SimObject *obj = segment ? gNameDictionary->find(segment) : nullptr;
+   if (slot)
+   {
+      dMemcpy(slot->text, name, len);
+      slot->text[len] = 0;
+      slot->len = len;
+      slot->obj = obj;
+      slot->generation = gSimNameGeneration;
+      sgLastName = slot;
+   }
    if (!rest || !obj)
       return obj;
    return obj->findObject(rest);

@@ -391,11 +391,11 @@ namespace
 // The interned name of an indexed dynamic field: foo[3] and foo3 are the
 // same field. Long names are built on the heap rather than cut, so two
 // long names never collapse into one field.
-StringTableEntry indexedFieldName(StringTableEntry slotName, const char *array)
+StringTableEntry indexedFieldName(StringTableEntry slotName, const char *array, bool firstSpelling)
 {
    // No index: the name is the slot's own text, found without formatting.
    if (!array[0])
-      return StringTable->insert(slotName, false);
+      return firstSpelling ? slotName : StringTable->insert(slotName, false);
    char    small[256];
    dsize_t len = dStrlen(slotName) + dStrlen(array) + 1;
    char   *buffer = len <= sizeof(small) ? small : static_cast<char *>(dMalloc(len));
@@ -409,7 +409,7 @@ StringTableEntry indexedFieldName(StringTableEntry slotName, const char *array)
 const U32 NoStorageType = U32(-1);
 } // namespace
 
-void SimObject::setDataField(StringTableEntry slotName, const char *array, const char *value)
+void SimObject::setDataField(StringTableEntry slotName, const char *array, const char *value, bool firstSpelling)
 {
    if (mFlags.test(ModStaticFields) && getClassRep())
    {
@@ -434,11 +434,11 @@ void SimObject::setDataField(StringTableEntry slotName, const char *array, const
       if (!array)
          mFieldDictionary->setFieldValue(slotName, value);
       else
-         mFieldDictionary->setFieldValue(indexedFieldName(slotName, array), value);
+         mFieldDictionary->setFieldValue(indexedFieldName(slotName, array, firstSpelling), value);
    }
 }
 
-const char *SimObject::getDataField(StringTableEntry slotName, const char *array)
+const char *SimObject::getDataField(StringTableEntry slotName, const char *array, bool firstSpelling)
 {
    if (mFlags.test(ModStaticFields) && getClassRep())
    {
@@ -460,7 +460,7 @@ const char *SimObject::getDataField(StringTableEntry slotName, const char *array
 
    if (mFlags.test(ModDynamicFields) && mFieldDictionary)
    {
-      StringTableEntry name = array ? indexedFieldName(slotName, array) : slotName;
+      StringTableEntry name = array ? indexedFieldName(slotName, array, firstSpelling) : slotName;
       const char *ret = mFieldDictionary->getFieldValue(name);
       if (ret)
          return ret;

@@ -148,8 +148,11 @@ class SimObject : public ConsoleObject
    U32              getFlags() const     { return mFlags; }
 
    //--- fields
-   void        setDataField(StringTableEntry slotName, const char *array, const char *value);  // persistent or dynamic
-   const char *getDataField(StringTableEntry slotName, const char *array);                     // never null
+   /// A field by name and index text (persistent or dynamic). firstSpelling
+   /// says slotName is already the string table's first spelling of its text
+   /// (as compiled code's names are), which spares looking it up again.
+   void        setDataField(StringTableEntry slotName, const char *array, const char *value, bool firstSpelling = false);
+   const char *getDataField(StringTableEntry slotName, const char *array, bool firstSpelling = false);   // never null
    SimFieldDictionary *getFieldDictionary() { return mFieldDictionary; }
    void        assignFieldsFrom(SimObject *parent);   // copy persistent (same class) and dynamic fields
    bool        isHidden();                             // dynamic field "hidden" reads true

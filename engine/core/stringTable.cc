@@ -42,6 +42,62 @@ U32 _StringTable::hashStringn(const char *str, S32 len)
    return h;
 }
 
+// A multiply-and-xor over the folded bytes, with a final mix so the low
+// bits a bucket index depends on carry every character. A run of digits at
+// the end is added as its number after the mix instead: numbered names
+// ("cell1", "cell2", ...) then fall in neighbouring buckets, and walking
+// through them in order walks memory in order.
+namespace
+{
+inline U32 foldByte(U8 c) { return (c >= 'A' && c <= 'Z') ? U32(c) + ('a' - 'A') : U32(c); }
+
+inline U32 finishHash(U32 h)
+{
+   h ^= h >> 16;
+   h *= 0x7feb352dU;
+   h ^= h >> 15;
+   h *= 0x846ca68bU;
+   h ^= h >> 16;
+   return h;
+}
+
+// At most len characters of str (len < 0: all of them).
+inline U32 spreadHash(const U8 *p, S32 len)
+{
+   const U32 Prime = 16777619U;
+   U32 h = 2166136261U;
+   U32 num = 0, digits = 0;
+   for (S32 i = 0; (len < 0 || i < len) && p[i]; i++)
+   {
+      const U32 c = p[i];
+      if (c - '0' < 10 && digits < 9)
+      {
+         num = num * 10 + (c - '0');
+         digits++;
+         continue;
+      }
+      if (digits)
+      {
+         h = (h ^ num) * Prime;
+         h = (h ^ digits) * Prime;
+         num = digits = 0;
+      }
+      h = (h ^ foldByte(U8(c))) * Prime;
+   }
+   return finishHash(h ^ (digits << 24)) + num;
+}
+} // namespace
+
+U32 _StringTable::bucketHash(const char *str)
+{
+   return spreadHash(reinterpret_cast<const U8 *>(str), -1);
+}
+
+U32 _StringTable::bucketHashn(const char *str, S32 len)
+{
+   return spreadHash(reinterpret_cast<const U8 *>(str), len < 0 ? 0 : len);
+}
+
 _StringTable::_StringTable() : buckets(nullptr), numBuckets(csm_stInitSize), itemCount(0), mempool(16376)
 {
    buckets = static_cast<Node **>(dMalloc(numBuckets * sizeof(Node *)));
@@ -76,10 +132,13 @@ StringTableEntry _StringTable::insert(const char *val, const bool caseSens)
 {
    if (!val)
       val = "";
-   Node **walk = &buckets[hashString(val) % numBuckets];
+   Node **walk = &buckets[bucketHash(val) % numBuckets];
    for (; *walk; walk = &(*walk)->next)
    {
-      const bool same = caseSens ? dStrcmp((*walk)->val, val) == 0 : dStricmp((*walk)->val, val) == 0;
+      // An interned string handed back in is found by its address, unless
+      // an earlier spelling comes first.
+      const bool same = (*walk)->val == val ||
+                        (caseSens ? dStrcmp((*walk)->val, val) == 0 : dStricmp((*walk)->val, val) == 0);
       if (same)
          return (*walk)->val;
    }
@@ -99,9 +158,9 @@ StringTableEntry _StringTable::lookup(const char *val, const bool caseSens)
 {
    if (!val)
       return nullptr;
-   for (Node *n = buckets[hashString(val) % numBuckets]; n; n = n->next)
+   for (Node *n = buckets[bucketHash(val) % numBuckets]; n; n = n->next)
    {
-      const bool same = caseSens ? dStrcmp(n->val, val) == 0 : dStricmp(n->val, val) == 0;
+      const bool same = n->val == val || caseSens ? dStrcmp(n->val, val) == 0 : dStricmp(n->val, val) == 0;
       if (same)
          return n->val;
    }
@@ -119,7 +178,7 @@ StringTableEntry _StringTable::lookupn(const char *val, S32 len, const bool case
    while (segLen < len && val[segLen])
       segLen++;
    len = segLen;
-   for (Node *n = buckets[hashStringn(val, len) % numBuckets]; n; n = n->next)
+   for (Node *n = buckets[bucketHashn(val, len) % numBuckets]; n; n = n->next)
    {
       const bool same = caseSens ? dStrncmp(n->val, val, len) == 0 : dStrnicmp(n->val, val, len) == 0;
       if (same && n->val[len] == '\0')
@@ -156,7 +215,7 @@ void _StringTable::resize(const U32 newSize)
    while (head)
    {
       Node *next = head->next;
-      Node **bucket = &buckets[hashString(head->val) % newSize];
+      Node **bucket = &buckets[bucketHash(head->val) % newSize];
       head->next = *bucket;
       *bucket = head;
       head = next;

@@ -37,6 +37,12 @@ class _StringTable
    static U32 hashString(const char *str);             // case-folding hash of a whole string
    static U32 hashStringn(const char *str, S32 len);   // the same over at most len characters
 
+   /// The hash that picks a string's bucket: folds ASCII case like
+   /// hashString, but spreads names that differ in a character or two (a
+   /// run of numbered names) over all the buckets.
+   static U32 bucketHash(const char *str);
+   static U32 bucketHashn(const char *str, S32 len);
+
    void resize(const U32 newSize);   // rehash into newSize buckets; no string moves
 
    U32 getNumBuckets() const { return numBuckets; }   // current bucket count

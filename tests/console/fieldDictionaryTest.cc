@@ -73,3 +73,30 @@ TEST(FieldDictionary, ManyFieldsKeepTheirValuesAndWriteOrder)
    EXPECT_STREQ(dict.getFieldValue(name(4)), "4");
    EXPECT_EQ(dict.getFieldValue(name(60)), nullptr);
 }
+
+// A value rewritten with text of another length, or with a piece of its own
+// text, keeps exactly the new text.
+TEST(FieldDictionary, RewrittenValuesKeepTheNewText)
+{
+   if (!StringTable)
+      _StringTable::create();
+   {
+      SimFieldDictionary dict;
+      StringTableEntry f = StringTable->insert("rewritten");
+      std::string longText(300, 'x');
+      const char *steps[] = {"1", "22", "fifteen chars.", "sixteen chars..", "seventeen chars..", "a", "",
+                             "after deletion", longText.c_str()};
+      for (const char *v : steps)
+      {
+         dict.setFieldValue(f, v);
+         EXPECT_STREQ(dict.getFieldValue(f) ? dict.getFieldValue(f) : "", v);
+      }
+      // Its own tail, first within the same block size, then a smaller one.
+      dict.setFieldValue(f, "abcdefghij");
+      dict.setFieldValue(f, dict.getFieldValue(f) + 3);
+      EXPECT_STREQ(dict.getFieldValue(f), "defghij");
+      dict.setFieldValue(f, longText.c_str());
+      dict.setFieldValue(f, dict.getFieldValue(f) + 290);
+      EXPECT_STREQ(dict.getFieldValue(f), "xxxxxxxxxx");
+   }
+}

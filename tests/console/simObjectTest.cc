@@ -140,6 +140,78 @@ TEST_F(SimTest, NamesAreCaseInsensitiveWholeAndFollowRenames)
    obj->deleteObject();
 }
 
+// The same text asked again and again follows every change of the names:
+// lookups of recent names are remembered, and must never outlive a rename,
+// a deletion or a new object taking the name.
+TEST_F(SimTest, RepeatedNameLookupsFollowEveryChange)
+{
+   EXPECT_EQ(Sim::findObject("Gamma"), nullptr);
+   SimObject *a = make<SimObject>("Gamma");
+   EXPECT_EQ(Sim::findObject("Gamma"), a);
+   EXPECT_EQ(Sim::findObject("Gamma"), a);
+   EXPECT_EQ(Sim::findObject("gAMMA"), a);   // another spelling, the same object
+
+   a->assignName("Delta");
+   EXPECT_EQ(Sim::findObject("Gamma"), nullptr);
+   EXPECT_EQ(Sim::findObject("Delta"), a);
+   a->assignName("Gamma");
+   EXPECT_EQ(Sim::findObject("Gamma"), a);
+   EXPECT_EQ(Sim::findObject("Delta"), nullptr);
+
+   a->deleteObject();
+   EXPECT_EQ(Sim::findObject("Gamma"), nullptr);
+   SimObject *b = make<SimObject>("gamma");
+   EXPECT_EQ(Sim::findObject("Gamma"), b);
+
+   // An unregistered object is gone for its name too, and back once registered.
+   b->unregisterObject();
+   EXPECT_EQ(Sim::findObject("Gamma"), nullptr);
+   EXPECT_TRUE(b->registerObject());
+   EXPECT_EQ(Sim::findObject("Gamma"), b);
+
+   // Many names at once, each asked twice, all stay right.
+   std::vector<SimObject *> objs;
+   for (int i = 0; i < 40; i++)
+      objs.push_back(make<SimObject>(("Many" + std::to_string(i)).c_str()));
+   for (int round = 0; round < 2; round++)
+      for (int i = 0; i < 40; i++)
+         ASSERT_EQ(Sim::findObject(("Many" + std::to_string(i)).c_str()), objs[i]) << i;
+   for (SimObject *o : objs)
+      o->deleteObject();
+   for (int i = 0; i < 40; i++)
+      ASSERT_EQ(Sim::findObject(("Many" + std::to_string(i)).c_str()), nullptr) << i;
+   b->deleteObject();
+}
+
+// A script keeps asking for the same object name through field access while
+// it renames, deletes and recreates the object.
+TEST_F(SimTest, ScriptFieldAccessFollowsRenamesAndDeletion)
+{
+   const char *script = R"(
+   function nameProbe()
+   {
+      new ScriptObject(Probe) { v = 1; };
+      %a = Probe.v;
+      Probe.v = "12345678901234567";
+      %b = Probe.v;
+      Probe.setName("Other");
+      %c = Probe.v @ "|" @ Other.v;
+      Other.delete();
+      %d = Other.v @ "|" @ Probe.v;
+      new ScriptObject(probe) { v = "back"; };
+      %e = Probe.v;
+      Probe.v = "a value long enough to need a bigger block";
+      Probe.v = "short";
+      %f = Probe.v;
+      $nameProbeResult = %a @ ";" @ %b @ ";" @ %c @ ";" @ %d @ ";" @ %e @ ";" @ %f;
+      probe.delete();
+   }
+   nameProbe();
+   )";
+   Con::evaluate(script, false, nullptr);
+   EXPECT_STREQ(Con::getVariable("$nameProbeResult"), "1;12345678901234567;|12345678901234567;|;back;short");
+}
+
 TEST_F(SimTest, DeletionNotifiesWatchersAndNullsReferences)
 {
    SimTestWatcher *w1 = make<SimTestWatcher>();

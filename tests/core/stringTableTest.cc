@@ -61,6 +61,33 @@ TEST_F(StringTableTest, GrowthKeepsEveryEntry)
    }
 }
 
+// Numbered names share buckets with their neighbours; they must still
+// intern apart, fold case only in letters, and keep leading zeros apart.
+TEST_F(StringTableTest, NumberedNamesStayDistinct)
+{
+   std::vector<StringTableEntry> cells;
+   for (int i = 0; i < 5000; i++)
+      cells.push_back(StringTable->insert(("Cell" + std::to_string(i)).c_str()));
+   for (int i = 0; i < 5000; i++)
+   {
+      ASSERT_EQ(StringTable->lookup(("cELL" + std::to_string(i)).c_str()), cells[i]) << i;
+      ASSERT_STREQ(cells[i], ("Cell" + std::to_string(i)).c_str());
+   }
+   const char *distinct[] = {"Cell7", "Cell07", "Cell007", "Cell7x", "Cell7_1", "Cel7", "7", "07",
+                             "Cell12345678901234", "Cell12345678901235", "Cell1234567890123"};
+   std::vector<StringTableEntry> seen;
+   for (const char *d : distinct)
+   {
+      StringTableEntry e = StringTable->insert(d);
+      EXPECT_STREQ(e, d);
+      for (StringTableEntry o : seen)
+         EXPECT_NE(e, o) << d;
+      seen.push_back(e);
+   }
+   EXPECT_EQ(StringTable->lookupn("cell12345678901234/x", 18), StringTable->lookup("Cell12345678901234"));
+   EXPECT_EQ(StringTable->lookupn("cell7/x", 5), cells[7]);
+}
+
 TEST_F(StringTableTest, LookupnMatchesWholeSegmentsOnly)
 {
    StringTableEntry ab = StringTable->insert("ab");
