@@ -37,6 +37,7 @@ void *dMemmove(void *dst, const void *src, dsize_t size); // as memmove; returns
 void *dMemset(void *dst, S32 value, dsize_t count);       // fills with the low byte of value
 S32   dMemcmp(const void *a, const void *b, dsize_t size);// as memcmp
 void  dPrefault(void *mem, dsize_t size);                 // maps a block about to be written in whole, in one go
+bool  dIsSingleThreaded();                                // no second thread has ever run, so the heap needs no lock
 
 //------------------------------------------------------------------------------
 // Strings and formatting (platformPOSIX/posixStrings.cc)

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <new>
 #include <pthread.h>
-#include <sys/single_threaded.h>
 #include "platform/platformMemory.h"
 #include "platform/platform.h"
 #include "platform/platformConsole.h"
@@ -782,7 +781,7 @@ pthread_mutex_t sgHeapLock = PTHREAD_MUTEX_INITIALIZER;
 struct HeapGuard
 {
    bool locked;
-   HeapGuard() : locked(!__libc_single_threaded) { if (locked) pthread_mutex_lock(&sgHeapLock); }
+   HeapGuard() : locked(!dIsSingleThreaded()) { if (locked) pthread_mutex_lock(&sgHeapLock); }
    ~HeapGuard() { if (locked) pthread_mutex_unlock(&sgHeapLock); }
 };
 }
