@@ -19,8 +19,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Built programs carry their runtime with them, so they start under Wine
-# without the toolchain's DLLs on the search path.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# without the toolchain's DLLs on the search path. Their main thread gets a
+# 16 MiB stack: the recursion limits are sized for 8 MiB of the other host's
+# frames, which this calling convention makes larger (the system default is 1 MiB).
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--stack,16777216")
 
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
 # Static libraries only (zlib ships an import library too); the platform

@@ -13,6 +13,8 @@
 #include <sys/utime.h>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <ctime>
 #include <sys/stat.h>
 
@@ -57,5 +59,29 @@ inline int utimensat(int /*dirfd*/, const char *path, const struct timespec time
    t.modtime = times[1].tv_sec;
    return _utime64(path, &t);
 }
+
+/// The fixtures remove their directories with "rm -rf <path>" (the path
+/// plain or in single quotes); there is no such command here, so that one
+/// is done directly. Any other command goes to the system's own shell.
+namespace std
+{
+inline int efCompatSystem(const char *command)
+{
+   std::string cmd = command ? command : "";
+   const std::string rm = "rm -rf ";
+   if (cmd.compare(0, rm.size(), rm) != 0)
+      return ::system(command);
+   std::string path = cmd.substr(rm.size());
+   if (path.size() >= 2 && path.front() == '\'' && path.back() == '\'')
+      path = path.substr(1, path.size() - 2);
+   if (path.empty() || path.find_first_of("'\" ;&|") != std::string::npos)
+      return ::system(command);
+   std::error_code ec;
+   std::filesystem::remove_all(path, ec);
+   return ec ? 1 : 0;
+}
+}
+using std::efCompatSystem;
+#define system efCompatSystem
 
 #endif // _EF_TESTS_POSIXCOMPAT_H_
