@@ -1,6 +1,6 @@
 //-----------------------------------------------------------------------------
-// Core services: interning, small typed reads through the file buffer, and
-// reading a deflated volume member.
+// Core services: interning, small typed reads through the file buffer,
+// reading a deflated volume member, and wildcard matching with many stars.
 //-----------------------------------------------------------------------------
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -9,6 +9,7 @@
 #include <vector>
 #include <unistd.h>
 #include "core/fileStream.h"
+#include "core/findMatch.h"
 #include "core/frameAllocator.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
@@ -37,6 +38,16 @@ static void BM_StringTableInsertExisting(benchmark::State &state)
    _StringTable::destroy();
 }
 BENCHMARK(BM_StringTableInsertExisting);
+
+// Twelve stars against a name of n letters a that never ends in the b the
+// pattern wants: every star could end at every a.
+void BM_FindMatchManyStars(benchmark::State &state)
+{
+   const std::string name = "$" + std::string(size_t(state.range(0)), 'a');
+   for (auto _ : state)
+      benchmark::DoNotOptimize(FindMatch::isMatch("$*a*a*a*a*a*a*a*a*a*a*a*a*b", name.c_str()));
+}
+BENCHMARK(BM_FindMatchManyStars)->Arg(36)->Arg(1000);
 
 static void BM_FrameAllocatorBump(benchmark::State &state)
 {

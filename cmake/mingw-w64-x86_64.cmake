@@ -35,3 +35,8 @@ set(ZLIB_USE_STATIC_LIBS ON)
 # and the math constants the strict language mode leaves out.
 set(CMAKE_C_FLAGS_INIT   "-D__USE_MINGW_ANSI_STDIO=1 -D_USE_MATH_DEFINES")
 set(CMAKE_CXX_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1 -D_USE_MATH_DEFINES")
+
+# pkg-config answers for this target's libraries only, never the build
+# machine's (a library found there could not be linked in).
+set(ENV{PKG_CONFIG_LIBDIR} /usr/${triple}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")

@@ -51,7 +51,7 @@ class FuzzConnection : public NetConnection
 {
  public:
    FuzzConnection() : NetConnection(false, true, true) { mConnectSequence = 1; }
-   void sendPacket(BitStream *) override {}
+   Net::Error sendPacket(BitStream *) override { return Net::NoError; }
 };
 
 #endif // _EF_FUZZ_NETFUZZSUPPORT_H_

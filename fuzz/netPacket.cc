@@ -13,7 +13,7 @@ namespace
 struct FuzzProtocol : ConnectionProtocol
 {
    U32 notifies = 0;
-   void sendPacket(BitStream *) override {}
+   Net::Error sendPacket(BitStream *) override { return Net::NoError; }
    void keepAlive() override {}
    void handleConnectionEstablished() override {}
    void handleNotify(bool) override { notifies++; }

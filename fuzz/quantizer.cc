@@ -1,8 +1,8 @@
 //-----------------------------------------------------------------------------
 // Fuzz target: the quantizer and the pixel mapping against their plain
-// forms. The input is a small true-colour image (its size, format and
-// pixels); both quantizers must give the same bits and both mappings the
-// same indices, or the target aborts.
+// forms. The input is a small true-colour image (its size, up to 16 by 16,
+// its format and its pixels); both quantizers must give the same bits and
+// both mappings the same indices, or the target aborts.
 //-----------------------------------------------------------------------------
 #include <cstdint>
 #include <cstdlib>
@@ -51,8 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
    if (size < 4)
       return 0;
-   // Header: width and height (1..32 each), format and road options.
-   const U32 w = 1 + data[0] % 32, h = 1 + data[1] % 32;
+   // Header: width and height (1..16 each), format and road options. Up to
+   // 256 samples reach every road of the quantizer (the runs of repeated
+   // colours, the grouped sums, the median selection) while a short run
+   // still tries many inputs.
+   const U32 w = 1 + data[0] % 16, h = 1 + data[1] % 16;
    const bool rgba = data[2] & 1;
    const int maxOut = 1 + data[3] % 256;
    setQuantizerTestOptions((data[2] & 2) != 0, (data[2] & 4) != 0);

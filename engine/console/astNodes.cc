@@ -20,6 +20,13 @@ using namespace Compiler;
 // Helpers
 //-----------------------------------------------------------------------------
 
+// The name warnings give the text a node came from: typed or evaluated text
+// has no file, and goes by "<input>" as in the interpreter's own messages.
+static inline const char *sourceName(StringTableEntry file)
+{
+   return file ? file : "<input>";
+}
+
 static inline U32 conversionSize(TypeReq from, TypeReq to)
 {
    return from != to ? 1 : 0;
@@ -164,7 +171,7 @@ U32 BreakStmtNode::precompileStmt(U32 loopCount)
       addBreakCount();
       return 2;
    }
-   Con::warnf(ConsoleLogEntry::General, "%s (%d): break outside of loop... ignoring.", dbgFileName, dbgLineNumber);
+   Con::warnf(ConsoleLogEntry::General, "%s (%d): break outside of loop... ignoring.", sourceName(dbgFileName), dbgLineNumber);
    return 0;
 }
 
@@ -186,7 +193,7 @@ U32 ContinueStmtNode::precompileStmt(U32 loopCount)
       addBreakCount();
       return 2;
    }
-   Con::warnf(ConsoleLogEntry::General, "%s (%d): continue outside of loop... ignoring.", dbgFileName, dbgLineNumber);
+   Con::warnf(ConsoleLogEntry::General, "%s (%d): continue outside of loop... ignoring.", sourceName(dbgFileName), dbgLineNumber);
    return 0;
 }
 
@@ -513,7 +520,7 @@ U32 CommaCatExprNode::precompile(TypeReq type)
    if (type == TypeReqUInt || type == TypeReqFloat)
    {
       Con::warnf(ConsoleLogEntry::General, "%s (%d): converting comma string to a number... probably wrong.",
-                 dbgFileName, dbgLineNumber);
+                 sourceName(dbgFileName), dbgLineNumber);
       size++;
    }
    return size;

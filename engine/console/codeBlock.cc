@@ -374,8 +374,12 @@ bool CodeBlock::compile(const char *codeFileName, StringTableEntry fileName, con
    FileStream stream;
    bool opened = ResourceManager ? ResourceManager->openFileForWrite(stream, codeFileName, FileStream::Write)
                                  : stream.open(codeFileName, FileStream::Write);
-   bool ok = opened && stream.write(imageSize, image);
+   bool ok = opened && stream.write(imageSize, image) && stream.flush() && stream.getStatus() == Stream::Ok;
    stream.close();
+   // A file cut short is passed over by the loader as damaged, so the script
+   // is compiled again next time; the failure itself is said here.
+   if (opened && !ok)
+      Con::errorf(ConsoleLogEntry::General, "Unable to write to file '%s'.", codeFileName);
    dFree(image);
    return ok;
 }

@@ -821,7 +821,9 @@ void Dictionary::exportVariables(const char *varString, const char *fileName, bo
    }
    if (append)
       strm.setPosition(strm.getStreamSize());
-   exportVariables(varString, &strm);
+   // The last buffered lines go out at the flush, where a full disk shows.
+   if (!exportVariables(varString, &strm) || !strm.flush() || strm.getStatus() != Stream::Ok)
+      Con::errorf(ConsoleLogEntry::General, "Unable to write to file '%s'.", fileName);
    strm.close();
 }
 

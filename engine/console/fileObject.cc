@@ -7,13 +7,14 @@
 #include "console/console.h"
 #include "core/resManager.h"
 #include "core/stream.h"
+#include "core/stringTable.h"
 
 IMPLEMENT_CONOBJECT(FileObject);
 
 // Referred to by the built-in functions, so the class is linked with them.
 int gFileObjectLinked = 1;
 
-FileObject::FileObject() : mFileBuffer(nullptr), mBufferSize(0), mCurPos(0)
+FileObject::FileObject() : mFileBuffer(nullptr), mBufferSize(0), mCurPos(0), mWriteName(nullptr), mWriteFailed(false)
 {
 }
 
@@ -22,9 +23,14 @@ FileObject::~FileObject()
    close();
 }
 
+// The last buffered lines go out here, so a full disk often shows only now.
 void FileObject::close()
 {
+   if (stream.hasCapability(Stream::StreamWrite) && !mWriteFailed && !stream.flush())
+      reportWriteFailure();
    stream.close();
+   mWriteName = nullptr;
+   mWriteFailed = false;
    dFree(mFileBuffer);
    mFileBuffer = nullptr;
    mBufferSize = 0;
@@ -51,16 +57,22 @@ bool FileObject::readMemory(const char *fileName)
    return true;
 }
 
+void FileObject::reportWriteFailure()
+{
+   mWriteFailed = true;
+   Con::errorf(ConsoleLogEntry::General, "Unable to write to file '%s'.", mWriteName ? mWriteName : "");
+}
+
 bool FileObject::openForWrite(const char *fileName, const bool append)
 {
    close();
    if (!ResourceManager)
       return false;
-   if (!append)
-      return ResourceManager->openFileForWrite(stream, fileName, FileStream::Write);
-   if (!ResourceManager->openFileForWrite(stream, fileName, FileStream::WriteAppend))
+   if (!ResourceManager->openFileForWrite(stream, fileName, append ? FileStream::WriteAppend : FileStream::Write))
       return false;
-   stream.setPosition(stream.getStreamSize());
+   mWriteName = StringTable->insert(fileName);
+   if (append)
+      stream.setPosition(stream.getStreamSize());
    return true;
 }
 
@@ -99,8 +111,10 @@ void FileObject::writeLine(const char *line)
 {
    if (!stream.hasCapability(Stream::StreamWrite))
       return;
-   stream.write(U32(dStrlen(line)), line);
-   stream.write(2, "\r\n");
+   if (mWriteFailed)
+      return;
+   if (!stream.write(U32(dStrlen(line)), line) || !stream.write(2, "\r\n"))
+      reportWriteFailure();
 }
 
 //-----------------------------------------------------------------------------

@@ -5,7 +5,9 @@
 // by line (CR, LF and CR LF all end a line); reading goes through the
 // resource manager, so archive members read like plain files. A file opened
 // for writing or appending receives lines ending in CR LF, through the
-// resource manager's write check and its primary path.
+// resource manager's write check and its primary path. A write that fails
+// (a full disk, say) is reported once, with the file's name, as a console
+// error; the lines after it are dropped.
 //
 // It is a sim object, so scripts create it with new and call its methods;
 // that is why it lives with the console rather than with the core streams.
@@ -24,6 +26,10 @@ class FileObject : public SimObject
    U32        mBufferSize;   ///< bytes of file in the buffer
    U32        mCurPos;       ///< read position in the buffer
    FileStream stream;        ///< the stream lines are written to
+   StringTableEntry mWriteName;  ///< the name the file was opened for writing by, for the error report
+   bool       mWriteFailed;  ///< a write to it has failed and been reported
+
+   void reportWriteFailure();   // the console error, once
 
  public:
    FileObject();

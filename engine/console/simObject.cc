@@ -580,6 +580,8 @@ bool SimObject::save(const char *fileName, bool selectedOnly)
    // A full disk shows only when the last buffered bytes go out.
    bool ok = out.flush() && out.getStatus() == Stream::Ok;
    out.close();
+   if (!ok)
+      Con::errorf(ConsoleLogEntry::General, "Unable to write to file '%s'.", fileName);
    return ok;
 }
 

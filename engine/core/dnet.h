@@ -15,6 +15,7 @@
 #ifndef _EF_DNET_H_
 #define _EF_DNET_H_
 
+#include "platform/platformNet.h"
 #include "platform/types.h"
 
 class BitStream;
@@ -55,7 +56,7 @@ class ConnectionProtocol
    virtual bool readDemoStartBlock(BitStream *stream);        // restore it; false when cut short
    virtual void processRawPacket(BitStream *stream);          // one received packet, at its first bit
 
-   virtual void sendPacket(BitStream *stream) = 0;            // transmit a finished packet
+   virtual Net::Error sendPacket(BitStream *stream) = 0;      // transmit a finished packet
    virtual void keepAlive() = 0;                              // a valid packet arrived
    virtual void handleConnectionEstablished() = 0;            // first acknowledgement
    virtual void handleNotify(bool received) = 0;              // fate of one own data packet

@@ -84,6 +84,8 @@ struct DecodeState
 
 } // namespace
 
+GBitmap::PngSizeCheck GBitmap::smPngSizeCheck = nullptr;
+
 //-----------------------------------------------------------------------------
 // readPNG
 //-----------------------------------------------------------------------------
@@ -123,12 +125,6 @@ bool GBitmap::readPNG(Stream &io_rStream)
    }
 
    sg_pStream = &io_rStream;
-#ifdef PNG_IGNORE_ADLER32
-   // Every compressed byte is already covered by its chunk's CRC, which is
-   // still checked; the stream's own checksum over the inflated data would
-   // be a second pass over every pixel for nothing.
-   png_set_option(state.png_ptr, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-#endif
    png_set_read_fn(state.png_ptr, nullptr, pngReadDataFn);
    png_set_sig_bytes(state.png_ptr, 8);
    png_read_info(state.png_ptr, state.info_ptr);
@@ -198,6 +194,12 @@ bool GBitmap::readPNG(Stream &io_rStream)
       return false;
    }
    if (rowBytes != png_size_t(pngWidth) * formatBytesPerPixel(format))
+   {
+      state.finish();
+      return false;
+   }
+
+   if (smPngSizeCheck && !smPngSizeCheck(pngWidth, pngHeight, format))
    {
       state.finish();
       return false;

@@ -57,6 +57,11 @@ class GBitmap : public ResourceInstance
    void convertToTrueColor();                                       // Palettized -> RGB or RGBA by palette type
 
    bool readPNG(Stream &io_rStream);                                // decode a PNG into level 0
+   /// Asked by readPNG once a PNG's size and format are known, before its
+   /// pixels are allocated (a caller sizing the work ahead); a false answer
+   /// makes readPNG give up with false, nothing allocated. None by default.
+   using PngSizeCheck = bool (*)(U32 width, U32 height, BitmapFormat format);
+   static PngSizeCheck smPngSizeCheck;
    bool writePNG(Stream &io_rStream) const;                         // level 0 of an RGB, RGBA or Alpha bitmap as PNG
    bool writeBmp8(Stream &stream);                                  // write the paletted texture file
    bool readBmp8(Stream &stream, const char **o_pReason = nullptr);  // read one back; false (and why) on anything inconsistent

@@ -110,6 +110,8 @@ namespace Platform
    void postQuitMessage(const U32 in_quitVal);                // queue a quit request
    bool quitPosted(U32 *out_quitVal = nullptr);               // a quit request is pending (and its value)
 
+   bool inputIsTerminal();                                    // standard input is typed at a terminal (a console on Windows)
+
    void getLocalTime(LocalTime &lt);                          // broken-down local time, C library numbering
    U32  getRealMilliseconds();                                // monotonic milliseconds, wraps at 2^32
    U32  getVirtualMilliseconds();                             // the virtual clock

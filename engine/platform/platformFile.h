@@ -70,6 +70,8 @@ class File
    S32    handle;          ///< system descriptor; -1 (all bits set) while closed
    Status currentStatus;   ///< result of the last operation
    U32    capability;      ///< Capability bits of the open file
+   bool   sequential = false; ///< a pipe or the like: no seeking, the position is counted
+   U32    sequentialPos = 0;  ///< bytes read or written so far on a sequential file
 };
 
 /// A system file time in 100-nanosecond units, split in two halves; only

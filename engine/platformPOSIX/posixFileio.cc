@@ -65,6 +65,10 @@ File::Status File::open(const char *filename, const AccessMode openMode)
    }
    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
+   // A pipe, a FIFO or a socket cannot seek: its position is the count of
+   // bytes moved, and only a move to where it already is succeeds.
+   sequential = lseek(fd, 0, SEEK_CUR) < 0 && errno == ESPIPE;
+   sequentialPos = 0;
    handle = fd;
    capability = cap;
    return setStatus(Ok);
@@ -72,6 +76,8 @@ File::Status File::open(const char *filename, const AccessMode openMode)
 
 U32 File::getPosition() const
 {
+   if (sequential)
+      return sequentialPos;
    return U32(lseek(handle, 0, SEEK_CUR));
 }
 
@@ -80,6 +86,14 @@ File::Status File::setPosition(S32 position, bool absolutePos)
    if (currentStatus != Ok && currentStatus != EOS)
       return currentStatus;
 
+   if (sequential)
+   {
+      const S64 target = absolutePos ? S64(position) : S64(sequentialPos) + position;
+      if (target == S64(sequentialPos))
+         return currentStatus;
+      errno = ESPIPE;
+      return setStatus();
+   }
    off_t pos = lseek(handle, off_t(position), absolutePos ? SEEK_SET : SEEK_CUR);
    if (pos < 0)
       return setStatus();
@@ -112,6 +126,8 @@ File::Status File::close()
    {
       int rc = ::close(handle);
       handle = InvalidHandle;
+      sequential = false;
+      sequentialPos = 0;
       capability = 0;
       if (rc != 0 && errno != EINTR)
          return setStatus();
@@ -142,6 +158,7 @@ File::Status File::read(U32 size, char *dst, U32 *bytesRead)
    }
    if (bytesRead)
       *bytesRead = total;
+   sequentialPos += total;
    return setStatus(total == size ? Ok : EOS);
 }
 
@@ -166,6 +183,7 @@ File::Status File::write(U32 size, const char *src, U32 *bytesWritten)
    }
    if (bytesWritten)
       *bytesWritten = total;
+   sequentialPos += total;
    return setStatus(Ok);
 }
 

@@ -1,6 +1,7 @@
 //-----------------------------------------------------------------------------
-// Datagram sockets on BSD sockets: one non-blocking UDP socket for the whole
-// process. IPX has no socket on this host; sends to IPX addresses fail.
+// Datagram sockets on BSD sockets: each Net::Socket one non-blocking IPv4
+// UDP socket, plus the process-wide default socket behind the free
+// functions. IPX has no socket on this host; sends to IPX addresses fail.
 //-----------------------------------------------------------------------------
 #include "platform/platformNet.h"
 #include "platform/gameInterface.h"
@@ -10,21 +11,35 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-static int sgUdpSocket = -1;
-static U16 sgBoundPort = 0;
-
-bool Net::init(U16 port, U32 bindAddress)
+static bool journalPlaying()
 {
-   shutdown();
+   return Game && (Game->mJournalMode == GameInterface::JournalPlay ||
+                   Game->mJournalMode == GameInterface::JournalLoad);
+}
+
+Net::Socket::Socket() : mHandle(InvalidHandle), mBoundPort(0)
+{
+}
+
+Net::Socket::~Socket()
+{
+   close();
+}
+
+bool Net::Socket::open(U16 port, U32 bindAddress)
+{
+   close();
    int s = socket(AF_INET, SOCK_DGRAM, 0);
    if (s < 0)
       return false;
    int on = 1;
    setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
    fcntl(s, F_SETFL, fcntl(s, F_GETFL, 0) | O_NONBLOCK);
+   fcntl(s, F_SETFD, FD_CLOEXEC);
 
    sockaddr_in addr = {};
    addr.sin_family = AF_INET;
@@ -34,41 +49,145 @@ bool Net::init(U16 port, U32 bindAddress)
    if (bind(s, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 ||
        getsockname(s, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
    {
-      close(s);
+      ::close(s);
       return false;
    }
-   sgUdpSocket = s;
-   sgBoundPort = ntohs(addr.sin_port);
+   mHandle = s;
+   mBoundPort = ntohs(addr.sin_port);
    return true;
 }
 
-void Net::shutdown()
+void Net::Socket::close()
 {
-   if (sgUdpSocket >= 0)
-      close(sgUdpSocket);
-   sgUdpSocket = -1;
-   sgBoundPort = 0;
+   if (mHandle != InvalidHandle)
+      ::close(int(mHandle));
+   mHandle = InvalidHandle;
+   mBoundPort = 0;
 }
 
-bool Net::isOpen()       { return sgUdpSocket >= 0; }
-U16  Net::getBoundPort() { return sgBoundPort; }
-
-Net::Error Net::sendto(const NetAddress *address, const U8 *buffer, S32 size)
+Net::Error Net::Socket::sendto(const NetAddress *address, const U8 *buffer, S32 size)
 {
-   if (Game && (Game->mJournalMode == GameInterface::JournalPlay ||
-                Game->mJournalMode == GameInterface::JournalLoad))
+   if (journalPlaying())
       return NoError;
-   if (address->type == 0 || sgUdpSocket < 0 || size < 0)
+   if (mHandle == InvalidHandle)
+      return NotASocket;
+   if (address->type == 0)
+      return WrongProtocolType;
+   if (size < 0)
       return UnknownError;
 
    sockaddr_in addr = {};
    addr.sin_family = AF_INET;
    addr.sin_port = htons(address->port);
    dMemcpy(&addr.sin_addr.s_addr, address->netNum, 4);
-   if (::sendto(sgUdpSocket, buffer, size_t(size), 0, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) < 0)
+   if (::sendto(int(mHandle), buffer, size_t(size), 0, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) < 0)
       return (errno == EAGAIN || errno == EWOULDBLOCK) ? WouldBlock : UnknownError;
    return NoError;
 }
+
+S32 Net::Socket::receive(NetAddress *from, U8 *buffer, S32 capacity)
+{
+   if (mHandle == InvalidHandle || capacity < 0)
+      return -1;
+   for (;;)
+   {
+      sockaddr_in source = {};
+      socklen_t sourceLen = sizeof(source);
+      // MSG_TRUNC makes the call return the datagram's real length, so an
+      // oversized one shows and is skipped rather than handed on cut short.
+      ssize_t got = recvfrom(int(mHandle), buffer, size_t(capacity), MSG_TRUNC,
+                             reinterpret_cast<sockaddr *>(&source), &sourceLen);
+      if (got < 0)
+      {
+         if (errno == EINTR)
+            continue;
+         return -1;   // nothing waiting, or an error the next send will report
+      }
+      if (got > capacity || source.sin_family != AF_INET)
+         continue;
+      *from = NetAddress();
+      from->type = 1;
+      dMemcpy(from->netNum, &source.sin_addr.s_addr, 4);
+      from->port = ntohs(source.sin_port);
+      return S32(got);
+   }
+}
+
+bool Net::Socket::waitForPacket(U32 milliseconds)
+{
+   Socket *self = this;
+   return waitForPackets(&self, 1, milliseconds) == 0;
+}
+
+U32 Net::Socket::process()
+{
+   U32 count = 0;
+   for (;;)
+   {
+      PacketReceiveEvent event;
+      S32 got = receive(&event.sourceAddress, event.data, MaxPacketDataSize);
+      if (got < 0)
+         break;
+      event.size = U16(sizeof(PacketReceiveEvent) - MaxPacketDataSize + size_t(got));
+      count++;
+      if (Game)
+         Game->postEvent(event);
+   }
+   return count;
+}
+
+S32 Net::waitForPackets(Socket *const *sockets, U32 count, U32 milliseconds)
+{
+   enum { MaxWaited = 64 };
+   pollfd fds[MaxWaited];
+   S32 which[MaxWaited];
+   U32 n = 0;
+   for (U32 i = 0; i < count && n < MaxWaited; i++)
+      if (sockets[i] && sockets[i]->isOpen())
+      {
+         fds[n].fd = sockets[i]->mHandle;
+         fds[n].events = POLLIN;
+         fds[n].revents = 0;
+         which[n++] = S32(i);
+      }
+   if (!n)
+      return -1;
+   S32 r;
+   do
+      r = poll(fds, n, S32(getMin<U32>(milliseconds, 0x7FFFFFFF)));
+   while (r < 0 && errno == EINTR);
+   if (r <= 0)
+      return -1;
+   for (U32 i = 0; i < n; i++)
+      if (fds[i].revents & POLLIN)
+         return which[i];
+   return -1;
+}
+
+//-----------------------------------------------------------------------------
+// The default socket
+//-----------------------------------------------------------------------------
+
+Net::Socket *Net::getDefaultSocket()
+{
+   static Socket sgDefaultSocket;
+   return &sgDefaultSocket;
+}
+
+bool Net::init(U16 port, U32 bindAddress)     { return getDefaultSocket()->open(port, bindAddress); }
+void Net::shutdown()                          { getDefaultSocket()->close(); }
+bool Net::isOpen()                            { return getDefaultSocket()->isOpen(); }
+U16  Net::getBoundPort()                      { return getDefaultSocket()->getBoundPort(); }
+U32  Net::process()                           { return getDefaultSocket()->process(); }
+
+Net::Error Net::sendto(const NetAddress *address, const U8 *buffer, S32 size)
+{
+   return getDefaultSocket()->sendto(address, buffer, size);
+}
+
+//-----------------------------------------------------------------------------
+// Address text
+//-----------------------------------------------------------------------------
 
 void Net::addressToString(const NetAddress *a, char out[AddressStringSize])
 {
@@ -101,34 +220,4 @@ bool Net::stringToAddress(const char *text, NetAddress *out)
    out->netNum[3] = U8(d);
    out->port = U16(port);
    return true;
-}
-
-U32 Net::process()
-{
-   if (sgUdpSocket < 0)
-      return 0;
-   U32 count = 0;
-   for (;;)
-   {
-      PacketReceiveEvent event;
-      sockaddr_in from = {};
-      socklen_t fromLen = sizeof(from);
-      // One byte more than the event holds, so an oversized datagram shows.
-      U8 buffer[MaxPacketDataSize + 1];
-      ssize_t got = recvfrom(sgUdpSocket, buffer, sizeof(buffer), MSG_TRUNC,
-                             reinterpret_cast<sockaddr *>(&from), &fromLen);
-      if (got < 0)
-         break;
-      if (size_t(got) > MaxPacketDataSize || from.sin_family != AF_INET)
-         continue;
-      event.sourceAddress.type = 1;
-      dMemcpy(event.sourceAddress.netNum, &from.sin_addr.s_addr, 4);
-      event.sourceAddress.port = ntohs(from.sin_port);
-      dMemcpy(event.data, buffer, size_t(got));
-      event.size = U16(sizeof(PacketReceiveEvent) - MaxPacketDataSize + size_t(got));
-      count++;
-      if (Game)
-         Game->postEvent(event);
-   }
-   return count;
 }

@@ -60,15 +60,10 @@ File::Status File::open(const char *filename, const AccessMode openMode)
    if (h == INVALID_HANDLE_VALUE)
       return setStatus();
 
-   // Only disk files: a device name (CON, NUL, a pipe) would read or block
-   // forever where a file was meant.
-   if (GetFileType(h) != FILE_TYPE_DISK)
-   {
-      CloseHandle(h);
-      SetLastError(ERROR_ACCESS_DENIED);
-      return setStatus();
-   }
-
+   // A pipe or a device cannot seek: its position is the count of bytes
+   // moved, and only a move to where it already is succeeds.
+   sequential = GetFileType(h) != FILE_TYPE_DISK;
+   sequentialPos = 0;
    handle = fromHandle(h);
    capability = cap;
    return setStatus(Ok);
@@ -76,6 +71,8 @@ File::Status File::open(const char *filename, const AccessMode openMode)
 
 U32 File::getPosition() const
 {
+   if (sequential)
+      return sequentialPos;
    return SetFilePointer(toHandle(handle), 0, nullptr, FILE_CURRENT);
 }
 
@@ -84,6 +81,14 @@ File::Status File::setPosition(S32 position, bool absolutePos)
    if (currentStatus != Ok && currentStatus != EOS)
       return currentStatus;
 
+   if (sequential)
+   {
+      const S64 target = absolutePos ? S64(position) : S64(sequentialPos) + position;
+      if (target == S64(sequentialPos))
+         return currentStatus;
+      SetLastError(ERROR_SEEK_ON_DEVICE);
+      return setStatus();
+   }
    LARGE_INTEGER move, now;
    move.QuadPart = position;
    if (!SetFilePointerEx(toHandle(handle), move, &now, absolutePos ? FILE_BEGIN : FILE_CURRENT))
@@ -97,9 +102,10 @@ File::Status File::setPosition(S32 position, bool absolutePos)
 
 U32 File::getSize() const
 {
-   if (currentStatus != Ok && currentStatus != EOS)
+   if ((currentStatus != Ok && currentStatus != EOS) || sequential)
       return 0;
-   return GetFileSize(toHandle(handle), nullptr);   // the low half
+   DWORD size = GetFileSize(toHandle(handle), nullptr);   // the low half
+   return size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR ? 0 : size;
 }
 
 File::Status File::close()
@@ -112,6 +118,8 @@ File::Status File::close()
       if (!CloseHandle(toHandle(handle)))
          return setStatus();
       handle = InvalidHandle;
+      sequential = false;
+      sequentialPos = 0;
       capability = 0;
    }
    return setStatus(Closed);
@@ -126,6 +134,10 @@ File::Status File::read(U32 size, char *dst, U32 *bytesRead)
    BOOL ok = ReadFile(toHandle(handle), dst, size, &got, nullptr);
    if (bytesRead)
       *bytesRead = got;
+   sequentialPos += got;
+   // The writer of a pipe closing it is the pipe's end of file.
+   if (!ok && sequential && GetLastError() == ERROR_BROKEN_PIPE)
+      return setStatus(EOS);
    if (!ok)
       return setStatus();
    return setStatus(got == size ? Ok : EOS);
@@ -140,6 +152,7 @@ File::Status File::write(U32 size, const char *src, U32 *bytesWritten)
    BOOL ok = WriteFile(toHandle(handle), src, size, &put, nullptr);
    if (bytesWritten)
       *bytesWritten = put;
+   sequentialPos += put;
    if (!ok)
       return setStatus();
    return setStatus(Ok);
@@ -159,6 +172,7 @@ File::Status File::setStatus()
       case ERROR_INVALID_ACCESS:        // 12
       case ERROR_SHARING_VIOLATION:     // 32
       case ERROR_HANDLE_DISK_FULL:      // 39
+      case ERROR_DISK_FULL:             // 112, what a full disk reports to a write
          return currentStatus = IOError;
       default:
          return currentStatus = UnknownError;

@@ -1,6 +1,7 @@
 //-----------------------------------------------------------------------------
-// Datagram sockets on Winsock: one non-blocking UDP socket for the whole
-// process. IPX is not offered; sends to IPX addresses fail.
+// Datagram sockets on Winsock: each Net::Socket one non-blocking IPv4 UDP
+// socket, plus the process-wide default socket behind the free functions.
+// IPX is not offered; sends to IPX addresses fail.
 //-----------------------------------------------------------------------------
 #include "platform/platformNet.h"
 #include "platform/gameInterface.h"
@@ -12,34 +13,58 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-static SOCKET sgUdpSocket = INVALID_SOCKET;
-static bool   sgWinsockStarted = false;
-static U16 sgBoundPort = 0;
+// The system's own value of SIO_UDP_CONNRESET.
+static const DWORD UdpConnReset = _WSAIOW(IOC_VENDOR, 12);
 
-bool Net::init(U16 port, U32 bindAddress)
+static bool journalPlaying()
 {
-   shutdown();
-   if (!sgWinsockStarted)
+   return Game && (Game->mJournalMode == GameInterface::JournalPlay ||
+                   Game->mJournalMode == GameInterface::JournalLoad);
+}
+
+// Winsock is started once, with the first socket, and stays up for the process.
+static bool startWinsock()
+{
+   static bool sgStarted = false;
+   if (!sgStarted)
    {
       WSADATA data;
-      if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
-         return false;
-      sgWinsockStarted = true;
+      sgStarted = WSAStartup(MAKEWORD(2, 2), &data) == 0;
    }
+   return sgStarted;
+}
+
+static SOCKET toSocket(S64 h) { return SOCKET(U64(h)); }
+
+Net::Socket::Socket() : mHandle(InvalidHandle), mBoundPort(0)
+{
+}
+
+Net::Socket::~Socket()
+{
+   close();
+}
+
+bool Net::Socket::open(U16 port, U32 bindAddress)
+{
+   close();
+   if (!startWinsock())
+      return false;
    SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
    if (s == INVALID_SOCKET)
       return false;
    BOOL on = TRUE;
    setsockopt(s, SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char *>(&on), sizeof(on));
-   // Only this socket may take the port: no other program can bind over it.
+   // Only this socket may take the port: another program cannot bind over it.
    setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&on), sizeof(on));
    u_long nonBlocking = 1;
    ioctlsocket(s, FIONBIO, &nonBlocking);
    // A datagram answered by "port unreachable" would otherwise fail the next receive.
-   BOOL noReset = FALSE;
+   BOOL reportResets = FALSE;
    DWORD returned = 0;
-   WSAIoctl(s, _WSAIOW(IOC_VENDOR, 12) /* SIO_UDP_CONNRESET */, &noReset, sizeof(noReset), nullptr, 0,
-            &returned, nullptr, nullptr);
+   WSAIoctl(s, UdpConnReset, &reportResets, sizeof(reportResets), nullptr, 0, &returned, nullptr, nullptr);
+   // Processes this one starts do not hold its sockets.
+   SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
 
    sockaddr_in addr = {};
    addr.sin_family = AF_INET;
@@ -52,39 +77,145 @@ bool Net::init(U16 port, U32 bindAddress)
       closesocket(s);
       return false;
    }
-   sgUdpSocket = s;
-   sgBoundPort = ntohs(addr.sin_port);
+   mHandle = S64(U64(s));
+   mBoundPort = ntohs(addr.sin_port);
    return true;
 }
 
-void Net::shutdown()
+void Net::Socket::close()
 {
-   if (sgUdpSocket != INVALID_SOCKET)
-      closesocket(sgUdpSocket);
-   sgUdpSocket = INVALID_SOCKET;
-   sgBoundPort = 0;
+   if (mHandle != InvalidHandle)
+      closesocket(toSocket(mHandle));
+   mHandle = InvalidHandle;
+   mBoundPort = 0;
 }
 
-bool Net::isOpen()       { return sgUdpSocket != INVALID_SOCKET; }
-U16  Net::getBoundPort() { return sgBoundPort; }
-
-Net::Error Net::sendto(const NetAddress *address, const U8 *buffer, S32 size)
+Net::Error Net::Socket::sendto(const NetAddress *address, const U8 *buffer, S32 size)
 {
-   if (Game && (Game->mJournalMode == GameInterface::JournalPlay ||
-                Game->mJournalMode == GameInterface::JournalLoad))
+   if (journalPlaying())
       return NoError;
-   if (address->type == 0 || sgUdpSocket == INVALID_SOCKET || size < 0)
+   if (mHandle == InvalidHandle)
+      return NotASocket;
+   if (address->type == 0)
+      return WrongProtocolType;
+   if (size < 0)
       return UnknownError;
 
    sockaddr_in addr = {};
    addr.sin_family = AF_INET;
    addr.sin_port = htons(address->port);
    dMemcpy(&addr.sin_addr.s_addr, address->netNum, 4);
-   if (::sendto(sgUdpSocket, reinterpret_cast<const char *>(buffer), size, 0, reinterpret_cast<sockaddr *>(&addr),
-                sizeof(addr)) == SOCKET_ERROR)
+   if (::sendto(toSocket(mHandle), reinterpret_cast<const char *>(buffer), size, 0,
+                reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) == SOCKET_ERROR)
       return WSAGetLastError() == WSAEWOULDBLOCK ? WouldBlock : UnknownError;
    return NoError;
 }
+
+S32 Net::Socket::receive(NetAddress *from, U8 *buffer, S32 capacity)
+{
+   if (mHandle == InvalidHandle || capacity < 0)
+      return -1;
+   for (;;)
+   {
+      sockaddr_in source = {};
+      int sourceLen = sizeof(source);
+      int got = recvfrom(toSocket(mHandle), reinterpret_cast<char *>(buffer), capacity, 0,
+                         reinterpret_cast<sockaddr *>(&source), &sourceLen);
+      if (got == SOCKET_ERROR)
+      {
+         // A datagram that does not fit is reported as an error and dropped
+         // by the system; the next one is taken.
+         int err = WSAGetLastError();
+         if (err == WSAEMSGSIZE || err == WSAECONNRESET || err == WSAEINTR)
+            continue;
+         return -1;   // nothing waiting, or an error the next send will report
+      }
+      if (source.sin_family != AF_INET)
+         continue;
+      *from = NetAddress();
+      from->type = 1;
+      dMemcpy(from->netNum, &source.sin_addr.s_addr, 4);
+      from->port = ntohs(source.sin_port);
+      return S32(got);
+   }
+}
+
+bool Net::Socket::waitForPacket(U32 milliseconds)
+{
+   Socket *self = this;
+   return waitForPackets(&self, 1, milliseconds) == 0;
+}
+
+U32 Net::Socket::process()
+{
+   U32 count = 0;
+   for (;;)
+   {
+      PacketReceiveEvent event;
+      S32 got = receive(&event.sourceAddress, event.data, MaxPacketDataSize);
+      if (got < 0)
+         break;
+      event.size = U16(sizeof(PacketReceiveEvent) - MaxPacketDataSize + size_t(got));
+      count++;
+      if (Game)
+         Game->postEvent(event);
+   }
+   return count;
+}
+
+S32 Net::waitForPackets(Socket *const *sockets, U32 count, U32 milliseconds)
+{
+   enum { MaxWaited = 64 };
+   static_assert(FD_SETSIZE >= MaxWaited, "the system's socket sets hold the sockets watched");
+   fd_set readable;
+   FD_ZERO(&readable);
+   S32 which[MaxWaited];
+   SOCKET handles[MaxWaited];
+   U32 n = 0;
+   for (U32 i = 0; i < count && n < MaxWaited; i++)
+      if (sockets[i] && sockets[i]->isOpen())
+      {
+         handles[n] = toSocket(sockets[i]->mHandle);
+         FD_SET(handles[n], &readable);
+         which[n++] = S32(i);
+      }
+   if (!n)
+      return -1;
+   timeval tv;
+   tv.tv_sec = long(milliseconds / 1000);
+   tv.tv_usec = long((milliseconds % 1000) * 1000);
+   if (select(0, &readable, nullptr, nullptr, &tv) <= 0)
+      return -1;
+   for (U32 i = 0; i < n; i++)
+      if (FD_ISSET(handles[i], &readable))
+         return which[i];
+   return -1;
+}
+
+//-----------------------------------------------------------------------------
+// The default socket
+//-----------------------------------------------------------------------------
+
+Net::Socket *Net::getDefaultSocket()
+{
+   static Socket sgDefaultSocket;
+   return &sgDefaultSocket;
+}
+
+bool Net::init(U16 port, U32 bindAddress)     { return getDefaultSocket()->open(port, bindAddress); }
+void Net::shutdown()                          { getDefaultSocket()->close(); }
+bool Net::isOpen()                            { return getDefaultSocket()->isOpen(); }
+U16  Net::getBoundPort()                      { return getDefaultSocket()->getBoundPort(); }
+U32  Net::process()                           { return getDefaultSocket()->process(); }
+
+Net::Error Net::sendto(const NetAddress *address, const U8 *buffer, S32 size)
+{
+   return getDefaultSocket()->sendto(address, buffer, size);
+}
+
+//-----------------------------------------------------------------------------
+// Address text
+//-----------------------------------------------------------------------------
 
 void Net::addressToString(const NetAddress *a, char out[AddressStringSize])
 {
@@ -117,40 +248,4 @@ bool Net::stringToAddress(const char *text, NetAddress *out)
    out->netNum[3] = U8(d);
    out->port = U16(port);
    return true;
-}
-
-U32 Net::process()
-{
-   if (sgUdpSocket == INVALID_SOCKET)
-      return 0;
-   U32 count = 0;
-   for (;;)
-   {
-      PacketReceiveEvent event;
-      sockaddr_in from = {};
-      int fromLen = sizeof(from);
-      // One byte more than the event holds, so an oversized datagram shows
-      // (the system reports one that does not fit the buffer as an error).
-      U8 buffer[MaxPacketDataSize + 1];
-      int got = recvfrom(sgUdpSocket, reinterpret_cast<char *>(buffer), sizeof(buffer), 0,
-                         reinterpret_cast<sockaddr *>(&from), &fromLen);
-      if (got == SOCKET_ERROR)
-      {
-         int err = WSAGetLastError();
-         if (err == WSAEMSGSIZE || err == WSAECONNRESET)
-            continue;
-         break;
-      }
-      if (size_t(got) > MaxPacketDataSize || from.sin_family != AF_INET)
-         continue;
-      event.sourceAddress.type = 1;
-      dMemcpy(event.sourceAddress.netNum, &from.sin_addr.s_addr, 4);
-      event.sourceAddress.port = ntohs(from.sin_port);
-      dMemcpy(event.data, buffer, size_t(got));
-      event.size = U16(sizeof(PacketReceiveEvent) - MaxPacketDataSize + size_t(got));
-      count++;
-      if (Game)
-         Game->postEvent(event);
-   }
-   return count;
 }

@@ -123,6 +123,14 @@ void Platform::postQuitMessage(const U32 in_quitVal)
    PostQuitMessage(int(in_quitVal));
 }
 
+// Only a console counts: the C runtime takes every character device (the
+// null device included) for a terminal.
+bool Platform::inputIsTerminal()
+{
+   DWORD mode;
+   return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
 bool Platform::quitPosted(U32 *out_quitVal)
 {
    if (sgQuitPosted && out_quitVal)

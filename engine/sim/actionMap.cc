@@ -764,7 +764,12 @@ void ActionMap::dumpActionMap(const char *fileName, bool append) const
       }
    }
    if (toFile)
+   {
+      // Every write goes through the buffer; a full disk shows by the flush.
+      if (!stream.flush() || stream.getStatus() != Stream::Ok)
+         Con::errorf("Unable to write to file '%s'.", fileName);
       stream.close();
+   }
 }
 
 //-----------------------------------------------------------------------------

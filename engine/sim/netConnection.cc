@@ -4,6 +4,7 @@
 //-----------------------------------------------------------------------------
 #include "sim/netConnection.h"
 #include "sim/netEvent.h"
+#include "sim/netInterface.h"
 #include "sim/netObject.h"
 #include "sim/netStringTable.h"
 #include "console/consoleTypes.h"
@@ -186,6 +187,14 @@ NetConnection::NetConnection(bool ghostFrom, bool ghostTo, bool sendEvents)
    mCompressRelative = false;
    mCompressPoint = Point3F();
 
+   mDelayedHead = mDelayedTail = nullptr;
+   mInterface = nullptr;
+   mConnectState = NotConnected;
+   mIsServerSide = false;
+   mDisconnectPending = false;
+   mDisconnectReason[0] = 0;
+   mConnectSendCount = 0;
+   mConnectLastSendTime = 0;
    mLastSendResult = Net::NoError;
    mNextSendTime = 0;
    mLossSeed = 0x2545F491u;
@@ -207,6 +216,12 @@ NetConnection::~NetConnection()
       PacketNotify *note = mNotifyQueueHead;
       mNotifyQueueHead = note->nextPacket;
       delete note;
+   }
+   while (mDelayedHead)
+   {
+      DelayedPacket *p = mDelayedHead;
+      mDelayedHead = p->next;
+      delete p;
    }
 }
 
@@ -364,8 +379,11 @@ void NetConnection::packetDropped(PacketNotify *note)
    ghostPacketDropped(note);
 }
 
-void NetConnection::connectionError(const char *)
+void NetConnection::connectionError(const char *errorString)
 {
+   // A peer that sends what cannot be read is not talked to any further.
+   if (mInterface)
+      disconnect(errorString);
 }
 
 void NetConnection::setLastError(const char *fmt, ...)
@@ -380,19 +398,42 @@ void NetConnection::setLastError(const char *fmt, ...)
 // Sending
 //-----------------------------------------------------------------------------
 
-void NetConnection::sendPacket(BitStream *stream)
+Net::Error NetConnection::sendPacket(BitStream *stream)
 {
    mLastSendResult = Net::NoError;
    if (mDemoReadStream)
-      return;
+      return mLastSendResult;
 
    if (mSimulatedPacketLoss > 0)
    {
       mLossSeed = mLossSeed * 1664525u + 1013904223u;
       if (F32(mLossSeed >> 8) / F32(1 << 24) < mSimulatedPacketLoss)
-         return;
+         return mLastSendResult;
    }
 
+   if (mSimulatedPing)
+   {
+      // Held until its time comes; the packet buffer is reused, so the bytes
+      // are copied. Packets keep their order, since the delay is fixed.
+      U32 size = getMin<U32>(stream->getPosition(), MaxPacketSize);
+      DelayedPacket *p = new DelayedPacket;
+      p->releaseTime = Platform::getVirtualMilliseconds() + mSimulatedPing;
+      p->size = size;
+      p->next = nullptr;
+      dMemcpy(p->data, stream->getBuffer(), size);
+      if (mDelayedTail)
+         mDelayedTail->next = p;
+      else
+         mDelayedHead = p;
+      mDelayedTail = p;
+      return mLastSendResult;
+   }
+   mLastSendResult = deliverPacket(stream);
+   return mLastSendResult;
+}
+
+Net::Error NetConnection::deliverPacket(BitStream *stream)
+{
    if (mConnectionObjectId)
    {
       // Hand the bytes written to the paired connection as its received packet.
@@ -401,9 +442,39 @@ void NetConnection::sendPacket(BitStream *stream)
       NetConnection *peer = nullptr;
       if (Sim::findObject(mConnectionObjectId, peer))
          peer->processRawPacket(stream);
-      return;
+      return Net::NoError;
    }
-   mLastSendResult = Net::sendto(&mNetAddress, stream->getBuffer(), S32(stream->getPosition()));
+   if (mInterface)
+      return mInterface->getSocket()->sendto(&mNetAddress, stream->getBuffer(), S32(stream->getPosition()));
+   return Net::sendto(&mNetAddress, stream->getBuffer(), S32(stream->getPosition()));
+}
+
+U32 NetConnection::sendDelayedPackets(U32 time)
+{
+   U32 sent = 0;
+   // Each packet is unlinked before it goes: an in-process peer may answer,
+   // and its answer may be held here in turn.
+   while (mDelayedHead && S32(time - mDelayedHead->releaseTime) >= 0)
+   {
+      DelayedPacket *p = mDelayedHead;
+      mDelayedHead = p->next;
+      if (!mDelayedHead)
+         mDelayedTail = nullptr;
+      BitStream stream(p->data, S32(p->size));
+      stream.setPosition(p->size);
+      mLastSendResult = deliverPacket(&stream);
+      delete p;
+      sent++;
+   }
+   return sent;
+}
+
+U32 NetConnection::getDelayedPacketCount() const
+{
+   U32 n = 0;
+   for (DelayedPacket *p = mDelayedHead; p; p = p->next)
+      n++;
+   return n;
 }
 
 U32 NetConnection::getNotifyQueueLength() const
@@ -416,6 +487,7 @@ U32 NetConnection::getNotifyQueueLength() const
 
 bool NetConnection::checkPacketSend(U32 time)
 {
+   sendDelayedPackets(time);
    if (time < mNextSendTime)
       return false;
    mNextSendTime = time + mCurRate.updateDelay;
@@ -499,6 +571,13 @@ bool NetConnection::onAdd()
 
 void NetConnection::onRemove()
 {
+   if (mInterface)
+   {
+      mInterface->connectionRemoved(this);
+      mInterface = nullptr;
+      netAddressTableRemove();
+   }
+   mConnectState = NotConnected;
    if (mLocalClientConnection == this)
       mLocalClientConnection = nullptr;
    if (mServerConnection == this)
@@ -528,6 +607,21 @@ void NetConnection::onRemove()
 
    eventOnRemove();
    Parent::onRemove();
+}
+
+void NetConnection::disconnect(const char *reason)
+{
+   if (!mInterface)
+   {
+      if (isProperlyAdded())
+         deleteObject();
+      return;
+   }
+   // The interface ends it on its next tick: this may run from inside the
+   // processing of one of the connection's own packets.
+   mDisconnectPending = true;
+   dStrncpy(mDisconnectReason, reason ? reason : "", sizeof(mDisconnectReason) - 1);
+   mDisconnectReason[sizeof(mDisconnectReason) - 1] = 0;
 }
 
 //-----------------------------------------------------------------------------
@@ -576,10 +670,10 @@ void NetConnection::netAddressTableRemove()
    }
 }
 
-NetConnection *NetConnection::lookup(const NetAddress *address)
+NetConnection *NetConnection::lookup(const NetAddress *address, const NetInterface *netInterface)
 {
    for (NetConnection *c = mHashTable[addressBucket(address)]; c; c = c->mNextTableHash)
-      if (sameAddress(&c->mNetAddress, address))
+      if (c->mInterface == netInterface && sameAddress(&c->mNetAddress, address))
          return c;
    return nullptr;
 }
@@ -722,3 +816,26 @@ static void cNetConnectionsetSimulatedNetParams(SimObject *obj, S32, const char 
 static ConsoleConstructor gNetConnectionsetSimulatedNetParamsobj("NetConnection", "setSimulatedNetParams",
                                                                  cNetConnectionsetSimulatedNetParams,
                                                                  "conn.setSimulatedNetParams(packetLoss,delay);", 4, 4);
+
+static void cNetConnectiondisconnect(SimObject *obj, S32 argc, const char **argv)
+{
+   if (NetConnection *c = asConnection(obj))
+      c->disconnect(argc > 2 ? argv[2] : "");
+}
+static void cNetConnectionactivateGhosting(SimObject *obj, S32, const char **)
+{
+   if (NetConnection *c = asConnection(obj))
+      c->activateGhosting();
+}
+static void cNetConnectionresetGhosting(SimObject *obj, S32, const char **)
+{
+   if (NetConnection *c = asConnection(obj))
+      c->resetGhosting();
+}
+static ConsoleConstructor gNetConnectiondisconnectobj("NetConnection", "disconnect", cNetConnectiondisconnect,
+                                                      "conn.disconnect([reason]);", 2, 3);
+static ConsoleConstructor gNetConnectionactivateGhostingobj("NetConnection", "activateGhosting",
+                                                            cNetConnectionactivateGhosting,
+                                                            "conn.activateGhosting();", 2, 2);
+static ConsoleConstructor gNetConnectionresetGhostingobj("NetConnection", "resetGhosting", cNetConnectionresetGhosting,
+                                                         "conn.resetGhosting();", 2, 2);

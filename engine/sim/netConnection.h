@@ -5,9 +5,10 @@
 // (a registered object that owns what is created for it, such as received
 // ghosts). It keeps a record per sent data packet so the fate the protocol
 // reports reaches the event and ghost layers, negotiates packet rate and size
-// with its peer, measures round trip and loss, sends through the datagram
-// socket or straight to a paired in-process connection, and records and
-// plays back demos.
+// with its peer, measures round trip and loss, sends through a datagram
+// socket (its NetInterface's, or the default one) or straight to a paired
+// in-process connection, can hold outgoing packets for a simulated delay,
+// and records and plays back demos.
 //
 // Payload of a data packet, after the protocol header: the rate section
 // (current-rate flag [10-bit delay, 10-bit size], max-rate flag [10, 10]),
@@ -28,6 +29,7 @@ class ResizeBitStream;
 class Stream;
 class NetEvent;
 class NetConnection;
+class NetInterface;
 
 /// One ghost's share of one packet: the state bits it carried.
 struct GhostRef
@@ -209,7 +211,7 @@ class NetConnection : public ConnectionProtocol, public SimGroup
    virtual void writePacket(BitStream *stream, PacketNotify *note); // events, then ghosts
    virtual void packetReceived(PacketNotify *note);           // events, then ghosts
    virtual void packetDropped(PacketNotify *note);            // events, then ghosts
-   virtual void connectionError(const char *errorString);     // base: nothing
+   virtual void connectionError(const char *errorString);     // base: a connection made through an interface disconnects with it
    virtual void doneScopingScene() {}
    virtual void handleGhostMessage(S32 message, U32 sequence, U32 ghostCount);
    virtual void handleRecordedBlock(U32 type, U32 size, void *data); // type 0: a datagram
@@ -224,7 +226,10 @@ class NetConnection : public ConnectionProtocol, public SimGroup
    void writeDemoStartBlock(ResizeBitStream *stream) override;
    bool readDemoStartBlock(BitStream *stream) override;       // false for a damaged block
    void processRawPacket(BitStream *stream) override;         // records it when a demo is being made
-   void sendPacket(BitStream *stream) override;               // to the peer or the paired connection
+   /// To the peer or the paired connection, after the simulated loss and
+   /// delay; the socket's result, NoError for a packet held or dropped on
+   /// purpose.
+   Net::Error sendPacket(BitStream *stream) override;
    void keepAlive() override;
    void handleConnectionEstablished() override {}
    void handleNotify(bool received) override;
@@ -242,6 +247,11 @@ class NetConnection : public ConnectionProtocol, public SimGroup
    const PacketInfoList &getSendInfo() const { return mSendInfo; }
    const PacketInfoList &getReceiveInfo() const { return mReceiveInfo; }
    void        setSimulatedNetParams(F32 packetLoss, U32 ping) { mSimulatedPacketLoss = packetLoss; mSimulatedPing = ping; }
+   U32         getSimulatedPing() const { return mSimulatedPing; }
+   /// Sends every packet held by the simulated delay whose time has come
+   /// (virtual milliseconds); returns how many went.
+   U32         sendDelayedPackets(U32 time);
+   U32         getDelayedPacketCount() const;
 
    //--- sending schedule ----------------------------------------------------------
    /// Builds and sends one data packet when the rate allows (or a ping when
@@ -250,12 +260,29 @@ class NetConnection : public ConnectionProtocol, public SimGroup
    bool sendDataPacket(U32 time);                             // one data packet now
    U32  getNotifyQueueLength() const;                         // sent packets whose fate is open
 
+   //--- connecting (netInterface.cc) ------------------------------------------------
+   enum ConnectState
+   {
+      NotConnected = 0,      ///< paired by hand, or not yet connecting
+      AwaitingAccept = 1,    ///< client: the request is out, no answer yet
+      Connected = 2,         ///< the exchange is done; packets flow
+   };
+   ConnectState getConnectState() const { return mConnectState; }
+   NetInterface *getInterface() const { return mInterface; }
+   U32  getClientConnectSequence() const { return mClientConnectSequence; }
+   U32  getServerConnectSequence() const { return mServerConnectSequence; }
+   /// Tells the peer (when connected through an interface) and removes the
+   /// connection. `reason` is at most 255 characters on the wire.
+   void disconnect(const char *reason);
+
    //--- addressing and pairing ------------------------------------------------------
    const NetAddress *getNetAddress() const { return &mNetAddress; }
    void   setNetAddress(const NetAddress *address);           // network peer; joins the address table
    void   netAddressTableInsert();
    void   netAddressTableRemove();
-   static NetConnection *lookup(const NetAddress *address);   // the connection to exactly that peer
+   /// The connection to exactly that peer among those of `netInterface`
+   /// (null: the connections on the default socket).
+   static NetConnection *lookup(const NetAddress *address, const NetInterface *netInterface = nullptr);
    /// Routes one received datagram to the connection of its source; false
    /// (and nothing done) for a sender no connection belongs to.
    static bool  processDatagram(const NetAddress *source, U8 *data, U32 size);
@@ -322,13 +349,18 @@ class NetConnection : public ConnectionProtocol, public SimGroup
    NetObject *resolveGhostParent(S32 index);                  // sending side: the object of a slot
    void setGhostAlwaysObject(NetObject *obj, U32 index);
    void setScopeObject(NetObject *obj) { mScopeObject = obj; }
-   /// Sending side: scoping on and updates flowing (the peer is ready).
+   /// Sending side: starts a ghosting phase. The peer is sent
+   /// GhostAlwaysBegin, every ghost-always object whole in its own event,
+   /// then GhostAlwaysComplete; ordinary ghosting starts when it answers
+   /// ReadyForGhosts for this phase. A phase already running is reset first.
    void activateGhosting();
+   /// Sending side: ends the phase; the peer is told and drops every ghost.
+   void resetGhosting();
    void setGhosting(bool on) { mGhosting = on; }
    bool isGhosting() const { return mGhosting; }
    U32  getGhostingSequence() const { return mGhostingSequence; }
-   void ghostSlotRemoved(NetObject *ghost);
-   void markGhostDirty(GhostInfo *info, U32 mask);             // more state bits to send for a ghost                   // a local ghost left the simulation
+   void ghostSlotRemoved(NetObject *ghost);                   // a local ghost left the simulation
+   void markGhostDirty(GhostInfo *info, U32 mask);            // more state bits to send for a ghost
    bool ghostRegionsValid() const;                            // every slot's arrayIndex matches its place
 
    //--- path manager hooks: the path manager installs these ----------------------------
@@ -342,6 +374,24 @@ class NetConnection : public ConnectionProtocol, public SimGroup
    bool missionPathsSent() const { return mMissionPathsSent; }
 
  private:
+   friend class NetInterface;
+   /// Hands finished bytes to the paired connection or the socket.
+   Net::Error deliverPacket(BitStream *stream);
+   struct DelayedPacket
+   {
+      U32            releaseTime;   ///< virtual milliseconds
+      U32            size;
+      DelayedPacket *next;
+      U8             data[MaxPacketSize];
+   };
+   DelayedPacket *mDelayedHead, *mDelayedTail;   ///< held by the simulated delay, oldest first
+   NetInterface  *mInterface;                    ///< what it was connected through, or null
+   ConnectState   mConnectState;
+   bool           mIsServerSide;                 ///< accepted by this end's interface
+   bool           mDisconnectPending;            ///< disconnect() was called; the interface ends it
+   char           mDisconnectReason[256];
+   U32            mConnectSendCount;             ///< connect requests sent so far
+   U32            mConnectLastSendTime;
    Net::Error mLastSendResult;
    U32        mNextSendTime;
    U32        mLossSeed;   ///< generator behind the simulated packet loss

@@ -162,17 +162,6 @@ void NetConnection::clearGhostInfo()
    }
 }
 
-void NetConnection::activateGhosting()
-{
-   if (!mGhostFrom)
-      return;
-   mScoping = true;
-   mGhosting = true;
-   for (SimSet::iterator i = Sim::gGhostAlwaysSet->begin(); i != Sim::gGhostAlwaysSet->end(); i++)
-      if (NetObject *obj = dynamic_cast<NetObject *>(*i))
-         objectInScope(obj);
-}
-
 S32 NetConnection::getGhostIndex(NetObject *obj)
 {
    if (!mGhostFrom)
@@ -560,7 +549,9 @@ void NetConnection::handleGhostMessage(S32 message, U32 sequence, U32 ghostCount
          break;
       }
       case GhostAlwaysBegin:
-         Con::executef(2, "ghostAlwaysStarted", Con::getIntArg(S32(ghostCount)));
+         // A program that does not watch the phase defines no function for it.
+         if (Con::isFunction("ghostAlwaysStarted"))
+            Con::executef(2, "ghostAlwaysStarted", Con::getIntArg(S32(ghostCount)));
          break;
       default:
          break;   // codes 4-7 mean nothing
@@ -711,7 +702,8 @@ class GhostAlwaysObjectEvent : public NetEvent
    }
    void process(NetConnection *conn) override
    {
-      Con::executef(1, "ghostAlwaysObjectReceived");
+      if (Con::isFunction("ghostAlwaysObjectReceived"))
+         Con::executef(1, "ghostAlwaysObjectReceived");
       NetObject *obj = object;
       object = nullptr;
       if (obj)
@@ -719,3 +711,66 @@ class GhostAlwaysObjectEvent : public NetEvent
    }
 };
 IMPLEMENT_CO_NETEVENT_V1(GhostAlwaysObjectEvent);
+
+//-----------------------------------------------------------------------------
+// Starting and stopping ghosting on the sending side
+//-----------------------------------------------------------------------------
+
+void NetConnection::activateGhosting()
+{
+   if (!mGhostFrom)
+      return;
+   // Starting again while a phase runs ends that phase first, so the peer
+   // never holds ghosts of two phases.
+   if (mScoping)
+      resetGhosting();
+   // A new phase: anything the peer answers for an earlier one is stale.
+   mGhostingSequence++;
+   mGhosting = false;
+   mScoping = true;
+
+   // Every ghost-always object takes a slot now and goes whole in an event,
+   // held there until the peer says it is ready for ordinary ghosting.
+   Vector<NetObject *> always;
+   if (Sim::gGhostAlwaysSet)
+      for (SimSet::iterator i = Sim::gGhostAlwaysSet->begin(); i != Sim::gGhostAlwaysSet->end(); i++)
+         if (NetObject *obj = dynamic_cast<NetObject *>(*i))
+            if (obj->mNetFlags.test(NetObject::CanGhost) && !obj->isGhost())
+               always.push_back(obj);
+
+   postNetEvent(new GhostingMessageEvent(GhostAlwaysBegin, mGhostingSequence, getMin<U32>(always.size(), 2047)));
+   for (U32 i = 0; i < always.size(); i++)
+   {
+      NetObject *obj = always[i];
+      objectInScope(obj);
+      GhostInfo *info = nullptr;
+      for (GhostInfo *walk = obj->mFirstObjectRef; walk; walk = walk->nextObjectRef)
+         if (walk->connection == this)
+            info = walk;
+      if (!info || !(info->flags & GhostInfo::AwaitingCreate))
+         continue;   // no slot left, or already ghosted in this phase
+      info->flags = (info->flags & ~U32(GhostInfo::AwaitingCreate)) | GhostInfo::CreateInFlight |
+                    GhostInfo::HeldForGhostAlways;
+      if (info->updateMask)
+      {
+         info->updateMask = 0;
+         leaveUpdateRegion(mGhostArray, mGhostZeroUpdateIndex, info);
+      }
+      postNetEvent(new GhostAlwaysObjectEvent(obj, info->index));
+   }
+   postNetEvent(new GhostingMessageEvent(GhostAlwaysComplete, mGhostingSequence, 0));
+}
+
+void NetConnection::resetGhosting()
+{
+   if (!mGhostFrom)
+      return;
+   // The peer deletes every ghost when the message arrives; packets that
+   // still carry ghost updates all come before it, since events and packets
+   // arrive in order.
+   mGhosting = false;
+   mScoping = false;
+   postNetEvent(new GhostingMessageEvent(GhostingStopped, mGhostingSequence, 0));
+   mGhostingSequence++;
+   clearGhostInfo();
+}

@@ -15,6 +15,10 @@ IMPLEMENT_CONOBJECT(SceneObject);
 
 static const U32 csmNoBin = 0xFFFFFFFF;
 
+const SceneGraphCalls *gSceneGraphCalls = nullptr;
+SceneGraph *gServerSceneGraph = nullptr;
+SceneGraph *gClientSceneGraph = nullptr;
+
 SceneObject::SceneObject()
 {
    mContainer = nullptr;
@@ -41,6 +45,14 @@ SceneObject::SceneObject()
 SceneObject::~SceneObject()
 {
    // An object destroyed while still filed must leave no reference behind.
+   // Subclasses are gone by now, so the zones a manager registered are
+   // released here rather than by its own onSceneRemove.
+   if (mSceneManager && gSceneGraphCalls)
+   {
+      if (isZoneManager())
+         gSceneGraphCalls->unregisterZones(mSceneManager, this);
+      gSceneGraphCalls->removeObjectFromScene(mSceneManager, this);
+   }
    if (mContainer)
       mContainer->removeObject(this);
    unlink();
@@ -108,16 +120,68 @@ BSPNode *SceneObject::buildCollisionBSP(Chunker<BSPNode> *, const Box3F &, const
 //-----------------------------------------------------------------------------
 // Zones, drawing and scoping
 //-----------------------------------------------------------------------------
-void SceneObject::getOverlappingZones(SceneObject *, U32 *, U32 *)
+bool SceneObject::onSceneAdd(SceneGraph *graph)
 {
-   AssertISV(false, "Pure virtual (essentially) function called.  Should never execute this");
+   mSceneManager = graph;
+   if (gSceneGraphCalls)
+      gSceneGraphCalls->zoneInsert(graph, this);
+   return true;
 }
+
+void SceneObject::onSceneRemove()
+{
+   if (mSceneManager && gSceneGraphCalls)
+      gSceneGraphCalls->zoneRemove(mSceneManager, this);
+   mSceneManager = nullptr;
+}
+
+// A zone manager that does not say which of its zones an object overlaps is
+// asked whenever an object reaches its box; holding none of them and letting
+// the enclosing managers place the object keeps the object visible.
+bool SceneObject::getOverlappingZones(SceneObject *, U32 *, U32 *numZones)
+{
+   *numZones = 0;
+   return true;
+}
+
+static const char *const sgPureVirtual =
+   "Error, (essentially) pure virtual function called.  Any object this is called on should override this function";
 
 U32 SceneObject::getPointZone(const Point3F &)
 {
-   AssertISV(false, "Error, (essentially) pure virtual function called.  Any object this is called on should "
-                    "override this function");
+   AssertISV(false, sgPureVirtual);
    return 0;
+}
+
+void SceneObject::transformModelview(U32, const MatrixF &, MatrixF *)
+{
+   AssertISV(false, sgPureVirtual);
+}
+
+void SceneObject::transformPosition(U32, Point3F &)
+{
+   AssertISV(false, sgPureVirtual);
+}
+
+bool SceneObject::computeNewFrustum(U32, const F64 *, F64, F64, const RectI &, F64 *, RectI &, bool)
+{
+   AssertISV(false, sgPureVirtual);
+   return false;
+}
+
+void SceneObject::openPortal(U32, SceneState *, SceneState *)
+{
+   AssertISV(false, sgPureVirtual);
+}
+
+void SceneObject::closePortal(U32, SceneState *, SceneState *)
+{
+   AssertISV(false, sgPureVirtual);
+}
+
+void SceneObject::getWSPortalPlane(U32, PlaneF *)
+{
+   AssertISV(false, sgPureVirtual);
 }
 
 void SceneObject::renderObject(SceneState *, SceneRenderImage *)
@@ -195,9 +259,11 @@ bool SceneObject::collideBox(const Point3F &start, const Point3F &end, RayInfo *
 //-----------------------------------------------------------------------------
 // Placement
 //
-// The scene graph that refiles objects through their zones is not in the
-// tree yet, so a move refiles the object in its container directly; the
-// refiling does nothing when the bin range is unchanged.
+// A move refiles the object in the zones of its graph when it is in any, and
+// in its container's bins whenever it is in a container: an object outside
+// every zone (no graph, or a graph without a root) would otherwise keep bins
+// of where it was and queries would miss it. Refiling the bins does nothing
+// when the range is unchanged.
 //-----------------------------------------------------------------------------
 void SceneObject::setTransform(const MatrixF &mat)
 {
@@ -205,6 +271,11 @@ void SceneObject::setTransform(const MatrixF &mat)
    mWorldToObj = mat;
    mWorldToObj.inverse();
    resetWorldBox();
+   if (mSceneManager && mNumCurrZones != 0 && gSceneGraphCalls)
+   {
+      gSceneGraphCalls->zoneRemove(mSceneManager, this);
+      gSceneGraphCalls->zoneInsert(mSceneManager, this);
+   }
    if (mContainer)
       mContainer->checkBins(this);
    setRenderTransform(mat);
@@ -245,13 +316,18 @@ void SceneObject::resetRenderWorldBox()
 
 void SceneObject::addToScene()
 {
-   Container *c = isGhost() ? &gClientContainer : &gServerContainer;
+   Container  *c     = isGhost() ? &gClientContainer : &gServerContainer;
+   SceneGraph *graph = isGhost() ? gClientSceneGraph : gServerSceneGraph;
    if (!mContainer)
       c->addObject(this);
+   if (graph && !mSceneManager && gSceneGraphCalls)
+      gSceneGraphCalls->addObjectToScene(graph, this);
 }
 
 void SceneObject::removeFromScene()
 {
+   if (mSceneManager && gSceneGraphCalls)
+      gSceneGraphCalls->removeObjectFromScene(mSceneManager, this);
    if (mContainer)
       mContainer->removeObject(this);
 }

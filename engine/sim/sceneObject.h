@@ -7,8 +7,10 @@
 // filed in a Container (its Link puts it in the container's object list, its
 // bin references in the grid) and gives the base collision by box.
 //
-// Objects owned by this process go to the server container, ghosts to the
-// client container.
+// Objects owned by this process go to the server container and scene graph,
+// ghosts to the client ones. In the graph an object is filed in every zone it
+// overlaps (its zone references); objects that hold zones themselves (zone
+// managers) answer getOverlappingZones and the portal operations.
 //-----------------------------------------------------------------------------
 #ifndef _EF_SCENEOBJECT_H_
 #define _EF_SCENEOBJECT_H_
@@ -18,7 +20,10 @@
 #include "math/mPoint.h"
 #include "math/mBox.h"
 #include "math/mSphere.h"
+#include "math/mPlane.h"
+#include "math/mRect.h"
 #include "sim/sceneContainer.h"
+#include "sim/sceneGraphCalls.h"
 
 class AbstractPolyList;
 class SceneGraph;
@@ -90,24 +95,44 @@ class SceneObject : public NetObject, public Container::Link
    virtual void     buildConvex(const Box3F &box, Convex *convex);                                  // base: none
    virtual BSPNode *buildCollisionBSP(Chunker<BSPNode> *chunker, const Box3F &box, const SphereF &sphere); // base: none
 
-   //--- zones and portals, for objects that hold zones; the base must never be called
-   virtual void getOverlappingZones(SceneObject *obj, U32 *zones, U32 *numZones);
-   virtual U32  getPointZone(const Point3F &p);
+   //--- zones, for objects that hold zones (zone managers)
+   /// Writes the numbers of this manager's zones that obj overlaps (at most
+   /// as many as the manager holds) and returns true when obj also reaches
+   /// outside the manager. Base: no zones, true (let the enclosing managers
+   /// place it).
+   virtual bool getOverlappingZones(SceneObject *obj, U32 *zones, U32 *numZones);
+   virtual U32  getPointZone(const Point3F &p);                // base: fatal, zone managers override
 
    //--- drawing and scoping
    virtual void renderObject(SceneState *state, SceneRenderImage *image);                  // base: nothing
    virtual bool prepRenderImage(SceneState *state, U32 stateKey, U32 startZone, bool modifyBaseZoneState); // base: false
    virtual bool scopeObject(const Point3F &rootPosition, F32 rootDistance, bool *zoneScopeState);        // base: false
 
+   //--- scene graph membership
+   virtual bool onSceneAdd(SceneGraph *graph);                 // remember the graph, file in zones; true
+   virtual void onSceneRemove();                               // out of every zone, forget the graph
+
+   //--- portals whose view is transformed (mirrors); the base must never be called
+   virtual void transformModelview(U32 portalIndex, const MatrixF &oldMV, MatrixF *pNewMV);
+   virtual void transformPosition(U32 portalIndex, Point3F &point);
+   virtual bool computeNewFrustum(U32 portalIndex, const F64 *oldFrustum, F64 nearPlane, F64 farPlane,
+                                  const RectI &oldViewport, F64 *newFrustum, RectI &newViewport,
+                                  bool flippedMatrix);
+   virtual void openPortal(U32 portalIndex, SceneState *pCurrState, SceneState *pParentState);
+   virtual void closePortal(U32 portalIndex, SceneState *pCurrState, SceneState *pParentState);
+   virtual void getWSPortalPlane(U32 portalIndex, PlaneF *plane);
+
    //--- the world
-   void addToScene();                    // into the container of its side
-   void removeFromScene();               // out of it
+   void addToScene();                    // into the container and scene graph of its side
+   void removeFromScene();               // out of the graph, then the container
    void resetWorldBox();                 // mWorldBox and mWorldSphere from the box, scale, transform
    void resetRenderWorldBox();           // the same for the render copy
 
    const MatrixF &getTransform() const   { return mObjToWorld; }
    const Box3F   &getWorldBox() const    { return mWorldBox; }
    Point3F        getPosition() const    { Point3F p; mObjToWorld.getColumn(3, &p); return p; }
+   SceneGraph    *getSceneManager() const { return mSceneManager; }
+   bool           isZoneManager() const  { return mZoneRangeStart != 0xFFFFFFFF; }
 };
 
 #endif // _EF_SCENEOBJECT_H_

@@ -4,6 +4,9 @@
 //-----------------------------------------------------------------------------
 #include <gtest/gtest.h>
 #include <random>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 #include "core/fileStream.h"
 #include "core/resizeStream.h"
 #include "coreTestUtil.h"
@@ -305,3 +308,45 @@ TEST_F(FileStreamTest, FlushFailureIsReported)
    EXPECT_EQ(fs.getStreamSize(), 4u);
    EXPECT_FALSE(fs.flush());
 }
+
+#ifndef _WIN32   // the Windows suite reads a named pipe in its own tests
+// A pipe cannot seek: the stream reads it through the same buffer, small
+// reads and reads past a block alike, its position is the count of bytes
+// read, a move to that position succeeds and any other fails.
+TEST_F(FileStreamTest, PipesReadInOrderWithoutSeeking)
+{
+   const std::vector<unsigned char> bytes = pattern(3 * FileStream::BUFFER_SIZE + 123);
+   int fds[2];
+   ASSERT_EQ(pipe(fds), 0);
+   pid_t writer = fork();
+   if (writer == 0)
+   {
+      close(fds[0]);
+      size_t done = 0;
+      while (done < bytes.size())
+      {
+         ssize_t n = write(fds[1], bytes.data() + done, bytes.size() - done);
+         if (n <= 0)
+            _exit(1);
+         done += size_t(n);
+      }
+      _exit(0);
+   }
+   close(fds[1]);
+   FileStream fs;
+   ASSERT_TRUE(fs.open(("/dev/fd/" + std::to_string(fds[0])).c_str(), FileStream::Read));
+   close(fds[0]);
+   std::vector<unsigned char> got(bytes.size());
+   ASSERT_TRUE(fs.read(7, got.data()));
+   EXPECT_EQ(fs.getPosition(), 7u);
+   EXPECT_TRUE(fs.setPosition(7));
+   ASSERT_TRUE(fs.read(U32(2 * FileStream::BUFFER_SIZE), got.data() + 7));
+   const U32 at = 7 + 2 * FileStream::BUFFER_SIZE;
+   EXPECT_EQ(fs.getPosition(), at);
+   ASSERT_TRUE(fs.read(U32(bytes.size()) - at, got.data() + at));
+   EXPECT_EQ(got, bytes);
+   EXPECT_EQ(fs.getPosition(), U32(bytes.size()));
+   EXPECT_FALSE(fs.setPosition(0));
+   EXPECT_EQ(waitpid(writer, nullptr, 0), writer);
+}
+#endif

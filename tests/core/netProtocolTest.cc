@@ -26,9 +26,10 @@ struct TestProtocol : ConnectionProtocol
 
    TestProtocol(U32 connectSeq = 1) { mConnectSequence = connectSeq; }
 
-   void sendPacket(BitStream *stream) override
+   Net::Error sendPacket(BitStream *stream) override
    {
       sent.push_back(Bytes(stream->getBuffer(), stream->getBuffer() + stream->getPosition()));
+      return Net::NoError;
    }
    void keepAlive() override { keepAlives++; }
    void handleConnectionEstablished() override { establishedCalls++; }

@@ -114,9 +114,6 @@ TEST(Bm8File, WriteFailuresAreReported)
 
    // A full device takes the buffered bytes and refuses them at the flush.
    FileStream full;
-#ifdef _WIN32
-   GTEST_SKIP() << "Windows has no device that is always full";
-#endif
    ASSERT_TRUE(full.open("/dev/full", FileStream::Write));
    const bool wrote = b.writeBmp8(full);
    EXPECT_FALSE(wrote && full.flush());

@@ -224,6 +224,8 @@ TEST_F(PngImport, DamagedFiles)
       {"signature only", headerOnly, "Error reading PNG file", "Read Error"},
       {"damaged IDAT data", badData, "Error reading PNG file", "IDAT"},
       {"damaged IDAT checksum", badCrc, "Error reading PNG file", "CRC"},
+      {"damage only the stream's Adler-32 shows", fixtures::withDamageOnlyAdlerSees(64, 64),
+       "Error reading PNG file", "data check"},
       {"1025 rows", fixtures::encode(tall), "Error, cannot load pngs taller than 1024 pixels!", ""},
       {"rows past the frame allocator", fixtures::encode(wide), "Error reading PNG file", "Out of memory"},
       {"claims 2^31-1 by 2^31-1", claimsHuge, "Error reading PNG file", "IHDR"},

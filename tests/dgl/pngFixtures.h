@@ -30,6 +30,7 @@ struct PngLayout
    std::vector<uint8_t> trnsAlpha; ///< palette alphas
    bool                 trnsColor = false;
    uint16_t             trnsGrey = 0, trnsR = 0, trnsG = 0, trnsB = 0;
+   int                  compressionLevel = -1;  ///< 0 stores the rows uncompressed
 };
 
 inline int channelsOf(int colorType)
@@ -91,6 +92,8 @@ inline std::vector<uint8_t> encode(const PngLayout &s)
    // Wide or tall test images must not trip the writer's own limits.
    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
    png_set_write_fn(png, &out, appendBytes, noFlush);
+   if (s.compressionLevel >= 0)
+      png_set_compression_level(png, s.compressionLevel);
    png_set_IHDR(png, info, s.w, s.h, s.bitDepth, s.colorType,
                 s.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                 PNG_FILTER_TYPE_DEFAULT);
@@ -146,6 +149,30 @@ inline std::vector<uint8_t> withDimensions(std::vector<uint8_t> png, uint32_t w,
    uint32_t crc = uint32_t(crc32(0, &png[ihdr + 4], 4 + 13));
    for (int i = 0; i < 4; i++)
       png[ihdr + 8 + 13 + i] = uint8_t(crc >> (24 - 8 * i));
+   return png;
+}
+
+/// Stores the CRC of the chunk at the given offset again, after its data changed.
+inline void recomputeCrc(std::vector<uint8_t> &png, size_t chunk)
+{
+   const uint32_t len = uint32_t(png[chunk]) << 24 | png[chunk + 1] << 16 | png[chunk + 2] << 8 | png[chunk + 3];
+   const uint32_t crc = uint32_t(crc32(0, &png[chunk + 4], 4 + len));
+   for (int i = 0; i < 4; i++)
+      png[chunk + 8 + len + i] = uint8_t(crc >> (24 - 8 * i));
+}
+
+/// A PNG of stored (uncompressed) rows with one pixel byte changed and the
+/// chunk's CRC made to fit: the stream still inflates, and only its own
+/// Adler-32 shows the damage.
+inline std::vector<uint8_t> withDamageOnlyAdlerSees(uint32_t w, uint32_t h)
+{
+   PngLayout s = patterned(w, h, PNG_COLOR_TYPE_RGB, 8);
+   s.compressionLevel = 0;
+   std::vector<uint8_t> png = encode(s);
+   const size_t idat = findChunk(png, "IDAT");
+   // zlib header (2), stored block header (5), the first row's filter byte, then pixels.
+   png[idat + 8 + 2 + 5 + 1 + 4] ^= 0x01;
+   recomputeCrc(png, idat);
    return png;
 }
 

@@ -10,6 +10,7 @@
 #include <direct.h>
 #include <io.h>
 #include <process.h>
+#include <unistd.h>
 #include <sys/utime.h>
 #include <cstdlib>
 #include <cstring>

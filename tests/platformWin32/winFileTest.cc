@@ -3,6 +3,7 @@
 // effect on existing and missing files, positions and end of file, the
 // system errors reduced to statuses, and the Platform file services.
 //-----------------------------------------------------------------------------
+#include <thread>
 #include "winTestUtil.h"
 #include "platform/platformFile.h"
 
@@ -98,10 +99,16 @@ TEST(WinFile, ModesOnExistingAndMissingFiles)
    f.close();
    EXPECT_EQ(wintest::readFile(name), "");
 
-   // A directory and a device are not files.
+   // A directory is not a file; a device opens but cannot seek.
    EXPECT_EQ(f.open(dir.path.c_str(), File::Read), File::UnknownError);
-   EXPECT_EQ(f.open("NUL", File::Read), File::UnknownError);
    EXPECT_EQ(f.getSize(), 0u);
+   ASSERT_EQ(f.open("NUL", File::Write), File::Ok);
+   EXPECT_EQ(f.write(4, "gone"), File::Ok);
+   EXPECT_EQ(f.getPosition(), 4u);
+   EXPECT_EQ(f.getSize(), 0u);
+   EXPECT_EQ(f.setPosition(4), File::Ok);
+   EXPECT_EQ(f.setPosition(-4, false), File::UnknownError);
+   f.close();
 }
 
 // Engine names use forward slashes; the caller's text is left as it was.
@@ -211,4 +218,45 @@ TEST(WinFile, FileTimesAndDirectories)
    Platform::getCurrentDirectory(tiny, sizeof(tiny));
    EXPECT_STREQ(tiny, "");
    SetCurrentDirectoryA(saved);
+}
+
+// A pipe cannot seek: its position is the count of bytes moved, a move to
+// that position succeeds and any other fails; the writer closing its end is
+// the end of file.
+TEST(WinFile, PipesAreReadInOrderWithoutSeeking)
+{
+   char name[64];
+   snprintf(name, sizeof(name), "\\\\.\\pipe\\efFileTest%lu", GetCurrentProcessId());
+   HANDLE server = CreateNamedPipeA(name, PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+   ASSERT_NE(server, INVALID_HANDLE_VALUE);
+   std::string bytes;
+   for (int i = 0; i < 10000; i++)
+      bytes += char('a' + i % 26);
+   std::thread writer([&] {
+      ConnectNamedPipe(server, nullptr);
+      DWORD n = 0;
+      WriteFile(server, bytes.data(), DWORD(bytes.size()), &n, nullptr);
+      FlushFileBuffers(server);
+      DisconnectNamedPipe(server);
+      CloseHandle(server);
+   });
+   File f;
+   ASSERT_EQ(f.open(name, File::Read), File::Ok);
+   std::string got(bytes.size(), '\0');
+   U32 n = 0;
+   EXPECT_EQ(f.read(7, &got[0], &n), File::Ok);
+   EXPECT_EQ(f.getPosition(), 7u);
+   EXPECT_EQ(f.setPosition(7), File::Ok);
+   EXPECT_EQ(f.getSize(), 0u);
+   U32 at = 7;
+   while (at < bytes.size() && f.read(U32(bytes.size()) - at, &got[at], &n) == File::Ok)
+      at += n;
+   at += f.getStatus() == File::EOS ? n : 0;
+   EXPECT_EQ(at, U32(bytes.size()));
+   EXPECT_EQ(got, bytes);
+   writer.join();
+   char more;
+   f.setPosition(at);   // where it is: allowed
+   EXPECT_NE(f.read(1, &more), File::Ok);
+   EXPECT_EQ(f.setPosition(0), File::UnknownError);
 }

@@ -98,13 +98,13 @@ TEST_F(WinNetTest, SendsThatCannotGo)
 {
    const U8 byte[] = {1};
    NetAddress ip = loopback(9);
-   EXPECT_NE(Net::sendto(&ip, byte, 1), Net::NoError);   // no socket yet
+   EXPECT_EQ(Net::sendto(&ip, byte, 1), Net::NotASocket);   // no socket yet
    EXPECT_FALSE(Net::isOpen());
    ASSERT_TRUE(Net::init(0));
    EXPECT_TRUE(Net::isOpen());
    NetAddress ipx = {};
-   EXPECT_NE(Net::sendto(&ipx, byte, 1), Net::NoError);
-   EXPECT_NE(Net::sendto(&ip, byte, -1), Net::NoError);
+   EXPECT_EQ(Net::sendto(&ipx, byte, 1), Net::WrongProtocolType);
+   EXPECT_EQ(Net::sendto(&ip, byte, -1), Net::UnknownError);
    // Playing a journal back sends nothing and reports no error.
    recorder.mJournalMode = GameInterface::JournalPlay;
    EXPECT_EQ(Net::sendto(&ipx, byte, 1), Net::NoError);
@@ -120,4 +120,39 @@ TEST_F(WinNetTest, SendsThatCannotGo)
    closesocket(other);
    Net::shutdown();
    EXPECT_EQ(Net::getBoundPort(), 0);
+}
+
+// Several sockets in one process: each receives what is sent to it, with the
+// sender's port, and the wait names the socket that has a datagram.
+TEST_F(WinNetTest, SocketsOfTheirOwn)
+{
+   Net::Socket a, b, closed;
+   ASSERT_TRUE(a.open());
+   ASSERT_TRUE(b.open());
+   ASSERT_NE(a.getBoundPort(), b.getBoundPort());
+   Net::Socket *all[] = {&closed, nullptr, &a, &b};
+   EXPECT_EQ(Net::waitForPackets(all, 4, 20), -1);   // nothing sent yet
+   EXPECT_FALSE(closed.waitForPacket(0));
+
+   NetAddress toB = loopback(b.getBoundPort());
+   const U8 hello[] = {'h', 'i'};
+   ASSERT_EQ(a.sendto(&toB, hello, 2), Net::NoError);
+   EXPECT_EQ(Net::waitForPackets(all, 4, 1000), 3);
+   NetAddress from = {};
+   U8 buf[16];
+   EXPECT_EQ(b.receive(&from, buf, sizeof(buf)), 2);
+   EXPECT_EQ(buf[0], 'h');
+   EXPECT_EQ(from.port, a.getBoundPort());
+   EXPECT_EQ(b.receive(&from, buf, sizeof(buf)), -1);   // nothing more
+
+   // Too long for the buffer: dropped, and the next datagram is taken.
+   NetAddress toA = loopback(a.getBoundPort());
+   const U8 longer[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+   ASSERT_EQ(b.sendto(&toA, longer, 8), Net::NoError);
+   ASSERT_EQ(b.sendto(&toA, hello, 2), Net::NoError);
+   ASSERT_TRUE(a.waitForPacket(1000));
+   Sleep(20);
+   EXPECT_EQ(a.receive(&from, buf, 4), 2);
+   EXPECT_EQ(closed.receive(&from, buf, 4), -1);
+   EXPECT_EQ(closed.sendto(&toA, hello, 2), Net::NotASocket);
 }

@@ -291,8 +291,84 @@ TEST_F(NetTest, SendingDuringPlaybackAndJournalPlay)
    udp->deleteObject();
 
    NetAddress ipx = {};
-   EXPECT_EQ(Net::sendto(&ipx, bytes, 3), Net::UnknownError);
+   EXPECT_EQ(Net::sendto(&ipx, bytes, 3), Net::WrongProtocolType);
    Game = saved;
    close(raw);
    Net::shutdown();
+}
+
+TEST_F(NetTest, SimulatedPingHoldsPacketsAndRoundTripsGrowByIt)
+{
+   // Each end sends every 10 ms on the virtual clock; the peer's next packet
+   // carries the ack, so a round trip is the delays plus up to one interval.
+   auto measure = [&](U32 serverDelay, U32 clientDelay, F32 *serverRtt, F32 *clientRtt) {
+      NetConnection *server = new NetConnection(true, false, true);
+      NetConnection *client = new NetConnection(false, true, true);
+      ASSERT_TRUE(server->registerObject());
+      ASSERT_TRUE(client->registerObject());
+      server->setConnectSequence(1);
+      client->setConnectSequence(1);
+      server->setRemoteConnectionObjectId(client->getId());
+      client->setRemoteConnectionObjectId(server->getId());
+      server->setSimulatedNetParams(0, serverDelay);
+      client->setSimulatedNetParams(0, clientDelay);
+      U32 maxHeld = 0;
+      for (U32 t = 1; t <= 3000; t++)
+      {
+         winState.currentTime = t;
+         server->sendDelayedPackets(t);
+         client->sendDelayedPackets(t);
+         if (t % 10 == 0)
+         {
+            server->sendDataPacket(t);
+            client->sendDataPacket(t);
+         }
+         maxHeld = getMax(maxHeld, server->getDelayedPacketCount());
+      }
+      // Held, not dropped: a packet waits exactly its delay.
+      EXPECT_EQ(maxHeld, serverDelay ? serverDelay / 10 : 0);
+      *serverRtt = server->getRoundTripTime();
+      *clientRtt = client->getRoundTripTime();
+      EXPECT_TRUE(server->isEstablished());
+      server->deleteObject();
+      client->deleteObject();
+   };
+   F32 s0, c0, s1, c1, s2, c2;
+   measure(0, 0, &s0, &c0);
+   measure(120, 0, &s1, &c1);
+   measure(120, 80, &s2, &c2);
+   EXPECT_LE(s0, 11.0f);
+   // Within one send interval of the delays added.
+   EXPECT_NEAR(s1 - s0, 120.0f, 10.0f);
+   EXPECT_NEAR(c1 - c0, 120.0f, 10.0f);
+   EXPECT_NEAR(s2 - s0, 200.0f, 10.0f);
+   EXPECT_NEAR(c2 - c0, 200.0f, 10.0f);
+}
+
+TEST_F(NetTest, SendPacketReturnsTheSocketsResult)
+{
+   Net::shutdown();
+   NetConnection *conn = new NetConnection(false, false, false);
+   ASSERT_TRUE(conn->registerObject());
+   NetAddress to;
+   ASSERT_TRUE(Net::stringToAddress("IP:127.0.0.1:9", &to));
+   conn->setNetAddress(&to);
+   U8 buf[8];
+   BitStream s(buf, sizeof(buf));
+   conn->buildSendPacketHeader(&s, ConnectionProtocol::DataPacket);
+   EXPECT_EQ(conn->sendPacket(&s), Net::NotASocket);   // the default socket is closed
+   NetAddress ipx = {};
+   ASSERT_TRUE(Net::init());
+   conn->setNetAddress(&ipx);
+   EXPECT_EQ(conn->sendPacket(&s), Net::WrongProtocolType);
+   conn->setNetAddress(&to);
+   EXPECT_EQ(conn->sendPacket(&s), Net::NoError);
+   // Held by the simulated delay: nothing fails yet, the send happens later.
+   Net::shutdown();
+   conn->setSimulatedNetParams(0, 50);
+   EXPECT_EQ(conn->sendPacket(&s), Net::NoError);
+   EXPECT_EQ(conn->getDelayedPacketCount(), 1u);
+   EXPECT_EQ(conn->sendDelayedPackets(Platform::getVirtualMilliseconds() + 50), 1u);
+   EXPECT_EQ(conn->getLastSendResult(), Net::NotASocket);
+   conn->deleteObject();
 }

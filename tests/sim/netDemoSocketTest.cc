@@ -239,9 +239,10 @@ struct SocketPeer : LinkConnection
    int fd = -1;
    sockaddr_in to = {};
    SocketPeer() : LinkConnection(false, true, true) {}
-   void sendPacket(BitStream *stream) override
+   Net::Error sendPacket(BitStream *stream) override
    {
       sendto(fd, stream->getBuffer(), stream->getPosition(), 0, reinterpret_cast<sockaddr *>(&to), sizeof(to));
+      return Net::NoError;
    }
 };
 

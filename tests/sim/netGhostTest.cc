@@ -3,7 +3,9 @@
 // of lost state, scoping rules, index widths, ghost messages, bad input.
 //-----------------------------------------------------------------------------
 #include "netTestEnv.h"
+#include <algorithm>
 #include <random>
+#include <string>
 #include "sim/netObject.h"
 
 /// Two numbers of state, one mask bit each. With a split budget, an update
@@ -16,6 +18,16 @@ class TestGhost : public NetObject
    enum { ABit = 1, BBit = 2 };
    U32 a = 0, b = 0;
    static bool splitUpdates;
+   static std::vector<std::string> *log;   ///< when set, ghosts log "add <a>" as they join
+
+   bool onAdd() override
+   {
+      if (!Parent::onAdd())
+         return false;
+      if (log && isGhost())
+         log->push_back("add " + std::to_string(a));
+      return true;
+   }
 
    TestGhost() { mNetFlags.set(CanGhost); }
    DECLARE_CONOBJECT(TestGhost);
@@ -43,6 +55,15 @@ class TestGhost : public NetObject
 };
 IMPLEMENT_CO_NETOBJECT_V1(TestGhost);
 bool TestGhost::splitUpdates = false;
+std::vector<std::string> *TestGhost::log = nullptr;
+
+/// Moves past a packet's protocol header, whatever its ack mask length.
+static void skipHeader(BitStream &s)
+{
+   s.setCurPos(22);
+   S32 ackBytes = s.readInt(3);
+   s.setCurPos(U32(25 + 8 * ackBytes));
+}
 
 class GhostTest : public NetTest
 {
@@ -58,7 +79,10 @@ class GhostTest : public NetTest
       scope = new NetObject;
       ASSERT_TRUE(scope->registerObject());
       server->setScopeObject(scope);
+      // The ghost-always phase (empty here) ends with the client's ready.
       server->activateGhosting();
+      exchange(server, client, 0);
+      ASSERT_TRUE(server->isGhosting());
    }
    TestGhost *spawn(U32 a = 0, U32 b = 0)
    {
@@ -151,7 +175,8 @@ TEST_F(GhostTest, LeavingScopeBeforeCreationSendsNothing)
    // Header, rate flags, event terminators, ghosting flag, width 0, end.
    ASSERT_EQ(server->outbox.size(), 1u);
    BitStream s(server->outbox[0].data(), S32(server->outbox[0].size()));
-   s.setCurPos(25 + 2 + 2);
+   skipHeader(s);
+   s.setCurPos(U32(s.getCurPos() + 2 + 2));
    EXPECT_TRUE(s.readFlag());
    EXPECT_EQ(s.readInt(3), 0);
    EXPECT_FALSE(s.readFlag());
@@ -164,7 +189,7 @@ TEST_F(GhostTest, IndexWidthFollowsTheLargestPendingIndex)
       std::vector<U8> pkt = server->outbox.back();
       flush(server, client);
       BitStream s(pkt.data(), S32(pkt.size()));
-      s.setCurPos(25);
+      skipHeader(s);
       if (s.readFlag()) s.readInt(20);
       if (s.readFlag()) s.readInt(20);
       EXPECT_FALSE(s.readFlag());
@@ -323,4 +348,107 @@ TEST_F(GhostTest, GhostAlwaysObjectsArriveWhole)
    EXPECT_EQ(ghost->b, 12u);
    EXPECT_FALSE(ghost->isClientGhost());
    EXPECT_EQ(ghost->getGroup(), client);
+}
+
+namespace
+{
+std::vector<std::string> sgPhaseLog;
+void cghostAlwaysStarted(SimObject *, S32, const char **argv) { sgPhaseLog.push_back(std::string("begin ") + argv[1]); }
+void cghostAlwaysObjectReceived(SimObject *, S32, const char **) { sgPhaseLog.push_back("object"); }
+}
+
+TEST_F(GhostTest, GhostAlwaysPhaseAndStoppingOverALossyLink)
+{
+   Con::addCommand("ghostAlwaysStarted", cghostAlwaysStarted, "", 2, 2);
+   Con::addCommand("ghostAlwaysObjectReceived", cghostAlwaysObjectReceived, "", 1, 1);
+   sgPhaseLog.clear();
+   TestGhost::log = &sgPhaseLog;
+   std::mt19937 rng(21);
+   // Drops three in ten, repeats one in ten.
+   auto carry = [&](LinkConnection *from, LinkConnection *to) {
+      while (!from->outbox.empty())
+      {
+         std::vector<U8> pkt = from->outbox.front();
+         from->outbox.pop_front();
+         U32 r = rng() % 10;
+         if (r < 3)
+            continue;
+         to->receive(pkt);
+         if (r == 3)
+            to->receive(pkt);
+      }
+   };
+   auto lossyRounds = [&](U32 n) {
+      for (U32 i = 0; i < n; i++)
+      {
+         server->sendDataPacket(i);
+         carry(server, client);
+         client->sendDataPacket(i);
+         carry(client, server);
+      }
+   };
+   auto clientGhosts = [&]() {
+      std::vector<U32> as;
+      for (SimSet::iterator i = client->begin(); i != client->end(); i++)
+         if (TestGhost *g = dynamic_cast<TestGhost *>(*i))
+            as.push_back(g->a);
+      std::sort(as.begin(), as.end());
+      return as;
+   };
+
+   TestGhost *plain1 = spawn(1), *plain2 = spawn(2);
+   lossyRounds(40);
+   EXPECT_EQ(clientGhosts(), (std::vector<U32>{1, 2}));
+
+   // Stopping: the message goes out and the peer drops every ghost.
+   sgPhaseLog.clear();
+   server->resetGhosting();
+   EXPECT_FALSE(server->isGhosting());
+   EXPECT_EQ(server->ghostFreeIndex(), 0);
+   lossyRounds(40);
+   EXPECT_TRUE(clientGhosts().empty());
+   EXPECT_TRUE(sgPhaseLog.empty());
+
+   // Three ghost-always objects, then the phase again: begin with the
+   // count, each object whole, complete; ordinary ghosts only after that.
+   std::vector<TestGhost *> always;
+   for (U32 i = 0; i < 3; i++)
+   {
+      always.push_back(spawn(100 + i, 7));
+      always.back()->setScopeAlways();
+   }
+   server->activateGhosting();
+   EXPECT_FALSE(server->isGhosting());   // until the peer is ready
+   lossyRounds(60);
+   EXPECT_TRUE(server->isGhosting());
+   always[1]->setB(9);                   // updates flow once the phase is over
+   plain1->setA(11);
+   lossyRounds(40);
+
+   std::vector<std::string> expected = {"begin 3", "object", "add 100", "object", "add 101", "object", "add 102"};
+   ASSERT_GE(sgPhaseLog.size(), expected.size() + 2);
+   EXPECT_EQ(std::vector<std::string>(sgPhaseLog.begin(), sgPhaseLog.begin() + 7), expected);
+   std::vector<std::string> rest(sgPhaseLog.begin() + 7, sgPhaseLog.end());
+   std::sort(rest.begin(), rest.end());
+   EXPECT_EQ(rest, (std::vector<std::string>{"add 1", "add 2"}));
+   EXPECT_EQ(clientGhosts(), (std::vector<U32>{2, 11, 100, 101, 102}));
+   TestGhost *g = ghostOf(always[1]);
+   ASSERT_NE(g, nullptr);
+   EXPECT_EQ(g->b, 9u);
+   EXPECT_FALSE(g->isClientGhost());     // ghost-always objects are not marked as client ghosts
+   EXPECT_EQ(ghostOf(plain2)->a, 2u);
+   EXPECT_TRUE(client->errors.empty());
+   EXPECT_TRUE(server->ghostRegionsValid());
+
+   // Starting again while a phase runs stops it first: the peer ends up with
+   // one set of ghosts, not two.
+   sgPhaseLog.clear();
+   server->activateGhosting();
+   lossyRounds(80);
+   EXPECT_TRUE(server->isGhosting());
+   EXPECT_EQ(clientGhosts(), (std::vector<U32>{2, 11, 100, 101, 102}));
+   ASSERT_FALSE(sgPhaseLog.empty());
+   EXPECT_EQ(sgPhaseLog[0], "begin 3");
+   EXPECT_TRUE(client->errors.empty());
+   TestGhost::log = nullptr;
 }

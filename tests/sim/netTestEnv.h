@@ -35,12 +35,13 @@ class LinkConnection : public NetConnection
 
    LinkConnection(bool ghostFrom, bool ghostTo, bool sendEvents) : NetConnection(ghostFrom, ghostTo, sendEvents) {}
 
-   void sendPacket(BitStream *stream) override
+   Net::Error sendPacket(BitStream *stream) override
    {
       if (isPlayingBack())
          return Parent::sendPacket(stream);   // which sends nothing
       // The packet buffer is reused for the next packet, so the bytes are copied.
       outbox.emplace_back(stream->getBuffer(), stream->getBuffer() + stream->getPosition());
+      return Net::NoError;
    }
    void connectionError(const char *error) override { errors.push_back(error); }
    void receive(std::vector<U8> bytes)

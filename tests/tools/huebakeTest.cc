@@ -235,6 +235,7 @@ TEST(Huebake, BadInput)
    ASSERT_TRUE(fixtures::writeFile(goodPng, good));
    ASSERT_TRUE(fixtures::writeFile(dir.file("truncated.png"), std::vector<U8>(good.begin(), good.begin() + idat + 30)));
    ASSERT_TRUE(fixtures::writeFile(dir.file("damaged.png"), damaged));
+   ASSERT_TRUE(fixtures::writeFile(dir.file("adler.png"), fixtures::withDamageOnlyAdlerSees(64, 64)));
    ASSERT_TRUE(fixtures::writeFile(dir.file("huge.png"), fixtures::withDimensions(good, 0x7FFFFFFF, 0x7FFFFFFF)));
    ASSERT_TRUE(fixtures::writeFile(dir.file("wide.png"),
                                    fixtures::encode(fixtures::patterned(300000, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16))));
@@ -268,6 +269,7 @@ TEST(Huebake, BadInput)
       {"full disk", goodPng, "/dev/full", 255, "Error: couldn't write bitmap as a paletted texture\n", nullptr},
       {"truncated", dir.file("truncated.png"), dir.file("o.bm8"), 1, "", "Error reading PNG file"},
       {"damaged chunk", dir.file("damaged.png"), dir.file("o.bm8"), 1, "", "Error reading PNG file"},
+      {"damage only the Adler-32 shows", dir.file("adler.png"), dir.file("o.bm8"), 1, "", "Error reading PNG file"},
       {"claims huge dimensions", dir.file("huge.png"), dir.file("o.bm8"), 1, "", "Error reading PNG file"},
       {"rows too wide for the decoder's memory", dir.file("wide.png"), dir.file("o.bm8"), 1, "", "Out of memory"},
       {"1025 rows", dir.file("tall.png"), dir.file("o.bm8"), 1, "",

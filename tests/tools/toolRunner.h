@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,6 +100,74 @@ inline RunResult run(const std::string &exe, const std::vector<std::string> &arg
    unlink(outPath.c_str());
    unlink(errPath.c_str());
    return r;
+}
+
+/// What a child runs under: resource limits (resource, soft and hard value)
+/// and a descriptor for its standard input (none: the parent's).
+struct Limits
+{
+   std::vector<std::pair<int, rlim_t>> rlimits;
+   int stdinFd = -1;
+   int stdoutFd = -1;      ///< -2 closes it; -1 the capture file
+   std::string cwd;        ///< where the child runs; empty: here
+};
+
+/// As run, in a child that sets the limits before it starts the tool.
+inline RunResult runLimited(const std::string &exe, const std::vector<std::string> &args, const TempDir &dir,
+                            const Limits &limits)
+{
+   const std::string outPath = dir.file(".stdout"), errPath = dir.file(".stderr");
+   std::vector<char *> argv;
+   argv.push_back(const_cast<char *>(exe.c_str()));
+   for (const std::string &a : args)
+      argv.push_back(const_cast<char *>(a.c_str()));
+   argv.push_back(nullptr);
+   RunResult r;
+   pid_t pid = fork();
+   if (pid == 0)
+   {
+      int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, 1);
+      dup2(err, 2);
+      if (limits.stdinFd >= 0)
+         dup2(limits.stdinFd, 0);
+      if (limits.stdoutFd >= 0)
+         dup2(limits.stdoutFd, 1);
+      else if (limits.stdoutFd == -2)
+         ::close(1);
+      if (!limits.cwd.empty() && chdir(limits.cwd.c_str()) != 0)
+         _exit(126);
+      for (const auto &l : limits.rlimits)
+      {
+         struct rlimit rl = {l.second, l.second};
+         setrlimit(l.first, &rl);
+      }
+      execv(exe.c_str(), argv.data());
+      _exit(127);
+   }
+   int wstatus = 0;
+   waitpid(pid, &wstatus, 0);
+   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+   r.out = slurp(outPath);
+   r.err = slurp(errPath);
+   unlink(outPath.c_str());
+   unlink(errPath.c_str());
+   return r;
+}
+
+/// The names in a directory, dot files included, but not . and ..
+inline std::vector<std::string> listDir(const std::string &path)
+{
+   std::vector<std::string> names;
+   if (DIR *d = opendir(path.c_str()))
+   {
+      while (dirent *e = readdir(d))
+         if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+            names.push_back(e->d_name);
+      closedir(d);
+   }
+   return names;
 }
 
 inline bool exists(const std::string &path)

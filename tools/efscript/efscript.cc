@@ -8,13 +8,20 @@
 // scripts are named relative to the current directory, where compiled files
 // and the files scripts write go. Scheduled events fall due between files and lines, in
 // time order, as if the clock jumped to each. When no file asked to quit and
-// standard input is a terminal or a pipe, every line read is run as a typed
-// console command. Console output goes to standard output.
+// standard input is a pipe, every line read is run as a typed console
+// command; on a terminal the same happens through the interactive console
+// (line editing, a history, statements typed over several lines). Console
+// output goes to standard output.
 //
 // Exit status: the value given to quit (0 when none), 1 when a file could not
-// be run or lies outside the current directory.
+// be run or lies outside the current directory, or when standard output
+// could not be written (a full device, a closed descriptor; said on
+// standard error).
 //-----------------------------------------------------------------------------
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,15 +37,20 @@
 #include "core/stringTable.h"
 #include "core/tVector.h"
 #include "math/mMathInit.h"
+#include "efscript/lineEditor.h"
+#include "efscript/typedStatement.h"
 
 namespace
 {
+   int sgOutputError = 0;   // why standard output first failed, 0 while it has not
+
    // Every console line, as the console window would show it.
    void printLine(ConsoleLogEntry::Level, const char *line)
    {
       fputs(line, stdout);
       fputc('\n', stdout);
-      fflush(stdout);
+      if (fflush(stdout) != 0 && !sgOutputError)
+         sgOutputError = errno ? errno : EIO;
    }
 
    bool quitRequested(S32 *status)
@@ -149,10 +161,38 @@ namespace
       }
    }
 
+   // The interactive console on a terminal: edited lines with a history, and
+   // a statement left open (a function's body, say) read on over the next
+   // lines, under the continuation prompt, before it is run.
+   void runConsole(S32 *status)
+   {
+      std::string statement, line;
+      while (readEditedLine(statement.empty() ? "efscript> " : "      ...> ", line))
+      {
+         if (!statement.empty())
+            statement += '\n';
+         statement += line;
+         if (statementIsOpen(statement.c_str()))
+            continue;
+         if (statement.find_first_not_of(" \t") != std::string::npos)
+            Con::evaluate(statement.c_str(), false, nullptr);
+         statement.clear();
+         runDueEvents();
+         if (quitRequested(status))
+            return;
+      }
+      // The end of input (Ctrl-D) ends the prompt's line.
+      fputc('\n', stdout);
+      if (!statement.empty())
+         Con::evaluate(statement.c_str(), false, nullptr);
+      runDueEvents();
+      quitRequested(status);
+   }
+
    bool inputIsInteractive()
    {
       struct stat st;
-      if (isatty(STDIN_FILENO))
+      if (Platform::inputIsTerminal())
          return true;
       return fstat(STDIN_FILENO, &st) == 0 && S_ISFIFO(st.st_mode);
    }
@@ -168,6 +208,16 @@ EfScriptGame GameObject;
 
 int EfScriptGame::main(int argc, const char **argv)
 {
+   // A standard descriptor the caller closed is held by /dev/null opened
+   // for reading only, so no file the scripts open takes its number, and
+   // output to it fails as output to a closed descriptor does.
+   // (On Windows a closed standard handle stays invalid and is never reused.)
+#ifndef _WIN32
+   for (int fd = 0; fd <= 2; fd++)
+      if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDONLY) != fd)
+         return 1;
+#endif
+
    PlatformAssert::create();
    FrameAllocator::init(0x200000);
    _StringTable::create();
@@ -211,7 +261,9 @@ int EfScriptGame::main(int argc, const char **argv)
       runDueEvents();
       quit = quitRequested(&status);
    }
-   if (!quit && status == 0 && inputIsInteractive())
+   if (!quit && status == 0 && Platform::inputIsTerminal())
+      runConsole(&status);
+   else if (!quit && status == 0 && inputIsInteractive())
       runTypedLines(&status);
 
    Sim::stopManager();
@@ -222,5 +274,14 @@ int EfScriptGame::main(int argc, const char **argv)
    _StringTable::destroy();
    FrameAllocator::destroy();
    PlatformAssert::destroy();
+   // Output that could not be written is a failure, as for any command.
+   if (fflush(stdout) != 0 && !sgOutputError)
+      sgOutputError = errno ? errno : EIO;
+   if (ferror(stdout))
+   {
+      fprintf(stderr, "efscript: error writing standard output: %s\n", strerror(sgOutputError ? sgOutputError : EIO));
+      if (status == 0)
+         status = 1;
+   }
    return status;
 }

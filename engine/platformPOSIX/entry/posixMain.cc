@@ -14,6 +14,9 @@ int main(int argc, char **argv)
    // gone fails and is ignored like any other failed write, instead of the
    // system ending the process for it.
    signal(SIGPIPE, SIG_IGN);
+   // Likewise a write past the file-size limit fails and is reported by its
+   // writer, instead of the process being ended for it.
+   signal(SIGXFSZ, SIG_IGN);
 
    // The program has no module handle on this host; nothing reads it.
    winState.appInstance = nullptr;

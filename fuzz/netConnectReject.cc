@@ -1,0 +1,10 @@
+//-----------------------------------------------------------------------------
+// Fuzz target: a ConnectReject message from a peer (the input is what follows
+// the type byte), read and handed to a server and a client.
+//-----------------------------------------------------------------------------
+#include "netMessageFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+   return fuzzConnectMessage(NetInterface::ConnectReject, data, size);
+}

@@ -1,0 +1,612 @@
+//-----------------------------------------------------------------------------
+// The grid road: exact centres, splits by selection, spread sums certified
+// against every order and made in the node's own order only when the order
+// could change the stored float.
+//
+// The spread sums are first made in the array's present order, with the
+// standard bound on how far any order of the same additions can land from
+// the exact sum. When every value in that interval rounds to the same
+// stored float, that float is the answer in the node's own order too;
+// otherwise (rarely: the interval is about 1e-10 of the value wide, a
+// float's step 1e-7) the node is put in its own order and summed again.
+// That order is the one the sorted split gives: by the key the parent node
+// wrote (sortKey), equal keys in input order; the root's keys are all 0,
+// which leaves input order.
+//
+// So a split does not sort: it only needs the node's weighted median, which
+// with unit weights is a place by count, and the entries below it are found
+// by a selection on (key, input position).
+//
+// Guarded by plainPathTest in tests/tools (this road against the plain
+// quantizer with and without the always-ordered seam, which checks the
+// interval test against the sums it stands for) and the quantizer fuzz
+// target.
+//-----------------------------------------------------------------------------
+#include <algorithm>
+#include <cmath>
+#include <emmintrin.h>
+#include "huebake/gridRoad.h"
+#include "huebake/powerIteration.h"
+
+namespace quantizer
+{
+
+/// One distinct vector of a node in groupedSums: its code, how many entries
+/// carry it, and the key they share.
+struct Group
+{
+   U32   code;     ///< value codes + 1; 0 for an empty slot
+   U32   count;
+   float key;
+};
+const int csm_groupSlots = 1 << 15;        // slots of the group table
+const int csm_maxGroups  = csm_groupSlots / 4;
+
+namespace
+{
+
+
+// The component sums of n unit-weight entries in steps of 2^-31; exact in
+// any order.
+template <int D>
+void gridSteps(const GridValues &g, const _sortVector *v, int n, S64 *steps)
+{
+   S64 sum[D] = {};
+   for (int i = 0; i < n; i++)
+   {
+      const U32 code = v[i].code;
+#pragma GCC unroll 4
+      for (int k = 0; k < D; k++)
+         sum[k] += g.steps[(code >> (8 * k)) & 0xFF];
+   }
+   for (int k = 0; k < D; k++)
+      steps[k] = sum[k];
+}
+
+// Weight and centre of n unit-weight entries from their component sums.
+template <int D>
+float gridCentre(int n, const S64 *steps, float *centre)
+{
+   const float total = float(n);   // n additions of 1.0f, exact below 2^24
+   const double recip = 1.0 / double(total);
+   for (int k = 0; k < D; k++)
+      centre[k] = float(std::ldexp(double(steps[k]), -31) * recip);
+   return total;
+}
+
+// The spread sums in the entries' present order: the squared-distance total
+// and, for j <= i, the covariance sums.
+template <int D>
+void gridSums(const GridValues &g, const _sortVector *v, int n, const float *centre, double &squares,
+              double *covar)
+{
+   double c[D];
+#pragma GCC unroll 4
+   for (int k = 0; k < D; k++)
+      c[k] = double(centre[k]);
+   double sq = 0.0, cs[D * D] = {};
+   for (int s = 0; s < n; s++)
+   {
+      const U32 code = v[s].code;
+      double diff[D];
+#pragma GCC unroll 4
+      for (int k = 0; k < D; k++)
+         diff[k] = gridElem(g, code, k) - c[k];
+      double perVector = 0.0;
+#pragma GCC unroll 4
+      for (int k = 0; k < D; k++)
+         perVector += 1.0 * (diff[k] * diff[k]);
+      sq += perVector;
+#pragma GCC unroll 4
+      for (int i = 0; i < D; i++)
+#pragma GCC unroll 4
+         for (int j = 0; j <= i; j++)
+            cs[j * D + i] += 1.0 * diff[i] * diff[j];
+   }
+   squares = sq;
+#pragma GCC unroll 16
+   for (int e = 0; e < D * D; e++)
+      covar[e] = cs[e];
+}
+
+// The same sums for the usual dimensions, two lanes at a time: each lane
+// of an accumulator is its own sum, grown one term after another exactly as
+// above (a product's operands in either order give the same product).
+template <>
+void gridSums<4>(const GridValues &g, const _sortVector *v, int n, const float *centre, double &squares,
+                 double *covar)
+{
+   const __m128d c01 = _mm_set_pd(double(centre[1]), double(centre[0]));
+   const __m128d c23 = _mm_set_pd(double(centre[3]), double(centre[2]));
+   __m128d s0011 = _mm_setzero_pd(), s2233 = _mm_setzero_pd(), s0213 = _mm_setzero_pd();
+   __m128d s0312 = _mm_setzero_pd(), s0123 = _mm_setzero_pd();
+   double sq = 0.0;
+   for (int s = 0; s < n; s++)
+   {
+      const U32 code = v[s].code;
+      const __m128d d01 = _mm_sub_pd(_mm_set_pd(g.values[(code >> 8) & 0xFF], g.values[code & 0xFF]), c01);
+      const __m128d d23 = _mm_sub_pd(_mm_set_pd(g.values[code >> 24], g.values[(code >> 16) & 0xFF]), c23);
+      const __m128d q01 = _mm_mul_pd(d01, d01), q23 = _mm_mul_pd(d23, d23);
+      double perVector = _mm_cvtsd_f64(q01);
+      perVector += _mm_cvtsd_f64(_mm_unpackhi_pd(q01, q01));
+      perVector += _mm_cvtsd_f64(q23);
+      perVector += _mm_cvtsd_f64(_mm_unpackhi_pd(q23, q23));
+      sq += perVector;
+      s0011 = _mm_add_pd(s0011, q01);
+      s2233 = _mm_add_pd(s2233, q23);
+      s0213 = _mm_add_pd(s0213, _mm_mul_pd(d01, d23));
+      s0312 = _mm_add_pd(s0312, _mm_mul_pd(d01, _mm_shuffle_pd(d23, d23, 1)));
+      s0123 = _mm_add_pd(s0123, _mm_mul_pd(_mm_unpacklo_pd(d01, d23), _mm_unpackhi_pd(d01, d23)));
+   }
+   alignas(16) double a[10][2];
+   _mm_store_pd(a[0], s0011);
+   _mm_store_pd(a[1], s2233);
+   _mm_store_pd(a[2], s0213);
+   _mm_store_pd(a[3], s0312);
+   _mm_store_pd(a[4], s0123);
+   for (int e = 0; e < 16; e++)
+      covar[e] = 0.0;
+   covar[0 * 4 + 0] = a[0][0];
+   covar[1 * 4 + 1] = a[0][1];
+   covar[2 * 4 + 2] = a[1][0];
+   covar[3 * 4 + 3] = a[1][1];
+   covar[0 * 4 + 2] = a[2][0];
+   covar[1 * 4 + 3] = a[2][1];
+   covar[0 * 4 + 3] = a[3][0];
+   covar[1 * 4 + 2] = a[3][1];
+   covar[0 * 4 + 1] = a[4][0];
+   covar[2 * 4 + 3] = a[4][1];
+   squares = sq;
+}
+
+template <>
+void gridSums<3>(const GridValues &g, const _sortVector *v, int n, const float *centre, double &squares,
+                 double *covar)
+{
+   const __m128d c01 = _mm_set_pd(double(centre[1]), double(centre[0]));
+   const double c2 = double(centre[2]);
+   __m128d s0011 = _mm_setzero_pd(), s0102 = _mm_setzero_pd();
+   double s22 = 0.0, s12 = 0.0, sq = 0.0;
+   for (int s = 0; s < n; s++)
+   {
+      const U32 code = v[s].code;
+      const __m128d d01 = _mm_sub_pd(_mm_set_pd(g.values[(code >> 8) & 0xFF], g.values[code & 0xFF]), c01);
+      const double d2 = g.values[(code >> 16) & 0xFF] - c2;
+      const __m128d q01 = _mm_mul_pd(d01, d01);
+      const double q2 = d2 * d2;
+      double perVector = _mm_cvtsd_f64(q01);
+      perVector += _mm_cvtsd_f64(_mm_unpackhi_pd(q01, q01));
+      perVector += q2;
+      sq += perVector;
+      s0011 = _mm_add_pd(s0011, q01);
+      s22 += q2;
+      // (0,1) and (0,2): d0 times d1 and d2.
+      s0102 = _mm_add_pd(s0102, _mm_mul_pd(_mm_unpacklo_pd(d01, d01), _mm_set_pd(d2, _mm_cvtsd_f64(_mm_unpackhi_pd(d01, d01)))));
+      s12 += _mm_cvtsd_f64(_mm_unpackhi_pd(d01, d01)) * d2;
+   }
+   alignas(16) double a[2][2];
+   _mm_store_pd(a[0], s0011);
+   _mm_store_pd(a[1], s0102);
+   for (int e = 0; e < 9; e++)
+      covar[e] = 0.0;
+   covar[0 * 3 + 0] = a[0][0];
+   covar[1 * 3 + 1] = a[0][1];
+   covar[2 * 3 + 2] = s22;
+   covar[0 * 3 + 1] = a[1][0];
+   covar[0 * 3 + 2] = a[1][1];
+   covar[1 * 3 + 2] = s12;
+   squares = sq;
+}
+
+
+// The spread sums in the node's own order without putting it in that order,
+// when it holds few distinct vectors with distinct keys (flat-coloured
+// images): in (key, input position) order the copies of one vector are then
+// side by side, so each vector adds its terms count times over, the
+// vectors in key order. False when the node has too many distinct vectors,
+// or two with one key (their copies interleave by input position).
+template <int D>
+bool groupedSums(const GridValues &g, const _sortVector *v, int n, const float *centre, double &squares,
+                 double *covar)
+{
+   // Worth it only with at most one distinct vector in four entries; the
+   // table is sized to that.
+   const int limit = n / 4 < csm_maxGroups ? n / 4 : csm_maxGroups;
+   if (limit < 1)
+      return false;
+   U32 slots = 64;
+   int shift = 26;
+   while (slots < U32(4 * limit))
+      slots *= 2, shift--;
+   Group *table = g.groups;
+   dMemset(table, 0, sizeof(Group) * slots);
+   int numGroups = 0;
+   for (int i = 0; i < n; i++)
+   {
+      const U32 code = v[i].code;
+      U32 slot = (code * 2654435761u) >> shift;
+      while (table[slot].code && table[slot].code != code + 1)
+         slot = (slot + 1) & (slots - 1);
+      if (!table[slot].code)
+      {
+         if (++numGroups > limit)
+            return false;
+         table[slot].code = code + 1;
+         table[slot].key  = v[i].sortKey;
+      }
+      table[slot].count++;
+   }
+   // Pack the groups and put them in key order.
+   int used = 0;
+   for (U32 s = 0; s < slots; s++)
+      if (table[s].code)
+         table[used++] = table[s];
+   std::sort(table, table + used,
+             [](const Group &a, const Group &b) { return orderOf(a.key) < orderOf(b.key); });
+   for (int i = 1; i < used; i++)
+      if (orderOf(table[i].key) == orderOf(table[i - 1].key))
+         return false;
+
+   double c[D], sq = 0.0, cs[D * D] = {};
+   for (int k = 0; k < D; k++)
+      c[k] = double(centre[k]);
+   for (int q = 0; q < used; q++)
+   {
+      const U32 code = table[q].code - 1, len = table[q].count;
+      double diff[D];
+      for (int k = 0; k < D; k++)
+         diff[k] = gridElem(g, code, k) - c[k];
+      double perVector = 0.0;
+      for (int k = 0; k < D; k++)
+         perVector += 1.0 * (diff[k] * diff[k]);
+      accumulate(sq, perVector, len);
+      for (int i = 0; i < D; i++)
+         for (int j = 0; j <= i; j++)
+            accumulate(cs[j * D + i], 1.0 * diff[i] * diff[j], len);
+   }
+   squares = sq;
+   for (int e = 0; e < D * D; e++)
+      covar[e] = cs[e];
+   return true;
+}
+
+// Puts a node in its own order: ascending key, equal keys by input position.
+// A least-significant-digit radix sort on the 53-bit rank (the key's order,
+// then the position below 2^21), 11 bits a pass through a second array, so
+// every pass reads and writes in streams; digits every entry shares are
+// skipped.
+void sortByKeyThenPosition(_sortVector *v, int n, const quantVector *base)
+{
+   if (n <= 48)
+   {
+      insertionSort(v, n);
+      return;
+   }
+   auto rankOf = [base](const _sortVector &e) {
+      return (U64(finiteOrderOf(e.sortKey)) << 21) | U64(U32(e.pQVector - base));
+   };
+   const int csm_digitBits = 11, csm_buckets = 1 << csm_digitBits, csm_passes = 5;
+   static int count[csm_passes][csm_buckets];
+   dMemset(count, 0, sizeof(count));
+   for (int i = 0; i < n; i++)
+   {
+      const U64 r = rankOf(v[i]);
+      for (int p = 0; p < csm_passes; p++)
+         count[p][(r >> (csm_digitBits * p)) & (csm_buckets - 1)]++;
+   }
+   _sortVector *other = static_cast<_sortVector *>(dMalloc(sizeof(_sortVector) * dsize_t(n)));
+   dPrefault(other, sizeof(_sortVector) * dsize_t(n));
+   _sortVector *from = v, *to = other;
+   const U64 first = rankOf(v[0]);
+   for (int p = 0; p < csm_passes; p++)
+   {
+      const int shift = csm_digitBits * p;
+      if (count[p][(first >> shift) & (csm_buckets - 1)] == n)
+         continue;
+      int head[csm_buckets], at = 0;
+      for (int b = 0; b < csm_buckets; b++)
+      {
+         head[b] = at;
+         at += count[p][b];
+      }
+      for (int i = 0; i < n; i++)
+         to[head[(rankOf(from[i]) >> shift) & (csm_buckets - 1)]++] = from[i];
+      _sortVector *t = from;
+      from = to;
+      to = t;
+   }
+   if (from != v)
+      dMemcpy(v, from, sizeof(_sortVector) * dsize_t(n));
+   dFree(other);
+}
+
+template <int D>
+void gridSpread(const GridValues &g, _sortVector *v, int n, const float *centre, float total, bool ordered,
+                GridSpread &out)
+{
+   if (n == 1)
+   {
+      out.meanSquare = 0.0f;
+      for (int e = 0; e < D * D; e++)
+         out.covar[e] = 0.0f;
+      return;
+   }
+   double squares, covar[D * D];
+   gridSums<D>(g, v, n, centre, squares, covar);
+   const double t = double(total);
+   bool alike = !ordered && !gGridAlwaysOrdered;
+   if (alike)
+   {
+      // Every term of the squared distances and of a diagonal sum is
+      // positive; an off-diagonal sum's magnitudes are bounded through
+      // Cauchy-Schwarz by the two diagonal sums.
+      alike = roundsAlike(squares, squares, n, t, out.meanSquare);
+      for (int i = 0; i < D && alike; i++)
+         for (int j = 0; j <= i && alike; j++)
+         {
+            const double magnitude =
+               i == j ? covar[i * D + i] : std::sqrt(covar[i * D + i] * covar[j * D + j]) * (1.0 + 0x1p-24);
+            alike = roundsAlike(covar[j * D + i], magnitude, n, t, out.covar[j * D + i]);
+         }
+   }
+   if (!alike)
+   {
+      // The node's own order is the one the sorted split would have left.
+      if (!ordered && !groupedSums<D>(g, v, n, centre, squares, covar))
+      {
+         sortByKeyThenPosition(v, n, g.base);
+         gridSums<D>(g, v, n, centre, squares, covar);
+      }
+      out.meanSquare = float(squares / t);
+      for (int i = 0; i < D; i++)
+         for (int j = 0; j <= i; j++)
+            out.covar[j * D + i] = float(covar[j * D + i] / t);
+   }
+   for (int i = 0; i < D; i++)
+      for (int j = 0; j < i; j++)
+         out.covar[i * D + j] = out.covar[j * D + i];
+}
+
+template <int D>
+void makeGridNode(const GridValues &g, _quantTableEntry &entry, GridSpread &spread, _sortVector *v, int n,
+                  bool ordered = false)
+{
+   entry.numVectors  = n;
+   entry.pVectors    = v;
+   entry.standardDev = -1.0f;
+   entry.totalWeight = gridCentre<D>(n, spread.steps, entry.pCentre);
+   gridSpread<D>(g, v, n, entry.pCentre, entry.totalWeight, ordered, spread);
+}
+
+
+// Moves the count entries that come first in (key, input position) order to
+// the front of the range, in no particular order: a radix selection on that
+// order's 64-bit rank. The first round takes the 16 highest bits, counted by
+// the key pass; each later one the 12 highest bits in which the range's
+// ranks still differ. Keys are finite.
+void selectFirst(_sortVector *v, int n, int count, const quantVector *base, const int *keyHistogram, int lowest)
+{
+   const int csm_digitBits = 12, csm_buckets = 1 << csm_digitBits;
+   static int histogram[csm_buckets];
+   auto rankOf = [base](const _sortVector &e) {
+      return (U64(finiteOrderOf(e.sortKey)) << 32) | U64(U32(e.pQVector - base));
+   };
+   // Splits [0, n) at the pivot bucket of the digit at shift: returns the
+   // entries below it, moves the pivot's to follow them, and gives their
+   // rank bits.
+   // Entries move as whole 16-byte values: a slot written field by field
+   // and read back whole at once (the next step's v[lt]) would stall.
+   auto partition = [&](int shift, U32 digitMask, int pivot, int &inPivot, U64 &all, U64 &any) {
+      __m128i *w = reinterpret_cast<__m128i *>(v);
+      static_assert(sizeof(_sortVector) == sizeof(__m128i), "entry layout");
+      int lt = 0;
+      for (int i = 0; i < n; i++)
+      {
+         const __m128i x = _mm_loadu_si128(w + i);
+         const bool keep = int((rankOf(v[i]) >> shift) & digitMask) < pivot;
+         _mm_storeu_si128(w + i, _mm_loadu_si128(w + lt));
+         _mm_storeu_si128(w + lt, x);
+         lt += keep ? 1 : 0;
+      }
+      U64 both = ~U64(0), either = 0;
+      int gt = lt;
+      for (int i = lt; i < n; i++)
+      {
+         const __m128i x = _mm_loadu_si128(w + i);
+         const U64 r = rankOf(v[i]);
+         const bool keep = int((r >> shift) & digitMask) == pivot;
+         const U64 mask = keep ? ~U64(0) : 0;
+         both &= r | ~mask;
+         either |= r & mask;
+         _mm_storeu_si128(w + i, _mm_loadu_si128(w + gt));
+         _mm_storeu_si128(w + gt, x);
+         gt += keep ? 1 : 0;
+      }
+      inPivot = gt - lt;
+      all = both;
+      any = either;
+      return lt;
+   };
+
+   if (count <= 0 || count >= n)
+      return;
+   U64 all = 0, any = 0;
+   {
+      int below = 0, pivot = lowest;
+      while (below + keyHistogram[pivot] < count)
+         below += keyHistogram[pivot++];
+      int inPivot;
+      const int lt = partition(48, 0xFFFF, pivot, inPivot, all, any);
+      v += lt;
+      n = inPivot;
+      count -= lt;
+   }
+   while (count > 0 && count < n)
+   {
+      if (n <= 32)
+      {
+         insertionSort(v, n);
+         return;
+      }
+      const int top = 63 - __builtin_clzll(all ^ any);   // input positions differ, so some bit does
+      const int shift = top >= csm_digitBits - 1 ? top - (csm_digitBits - 1) : 0;
+      dMemset(histogram, 0, sizeof(histogram));
+      {
+         // Equal buckets side by side are counted in a register.
+         int last = int((rankOf(v[0]) >> shift) & (csm_buckets - 1));
+         int pending = 0;
+         for (int i = 0; i < n; i++)
+         {
+            const int b = int((rankOf(v[i]) >> shift) & (csm_buckets - 1));
+            if (b != last)
+            {
+               histogram[last] += pending;
+               last = b;
+               pending = 0;
+            }
+            pending++;
+         }
+         histogram[last] += pending;
+      }
+      int below = 0, pivot = 0;
+      while (below + histogram[pivot] < count)
+         below += histogram[pivot++];
+      int inPivot;
+      const int lt = partition(shift, csm_buckets - 1, pivot, inPivot, all, any);
+      v += lt;
+      n = inPivot;
+      count -= lt;
+   }
+}
+
+// Keys of n grid entries on the axis, with the count of keys by the 16
+// highest bits of their order (the counts start at zero) and the lowest and
+// highest bucket used.
+template <int D>
+void gridKeys(const GridValues &g, _sortVector *v, int n, const float *axis, int *histogram, int &lowest,
+              int &highest)
+{
+   double a[D];
+   for (int k = 0; k < D; k++)
+      a[k] = double(axis[k]);
+   int lo = 0xFFFF, hi = 0;
+   auto account = [&](_sortVector &e, float key) {
+      const int bucket = int(finiteOrderOf(key) >> 16);
+      histogram[bucket]++;
+      lo = bucket < lo ? bucket : lo;
+      hi = bucket > hi ? bucket : hi;
+      e.sortKey = key;
+   };
+   // Two entries at a time, one in each lane: the same operations in the
+   // same order as one at a time, so the same keys.
+   __m128d ak[D];
+   for (int k = 0; k < D; k++)
+      ak[k] = _mm_set1_pd(a[k]);
+   int i = 0;
+   for (; i + 2 <= n; i += 2)
+   {
+      const U32 c0 = v[i].code, c1 = v[i + 1].code;
+      __m128d sum = _mm_setzero_pd();
+#pragma GCC unroll 4
+      for (int k = 0; k < D; k++)
+         sum = _mm_add_pd(sum, _mm_mul_pd(ak[k], _mm_set_pd(gridElem(g, c1, k), gridElem(g, c0, k))));
+      const __m128 keys = _mm_cvtpd_ps(sum);
+      account(v[i], _mm_cvtss_f32(keys));
+      account(v[i + 1], _mm_cvtss_f32(_mm_shuffle_ps(keys, keys, 1)));
+   }
+   for (; i < n; i++)
+   {
+      const U32 code = v[i].code;
+      double sum = 0.0;
+#pragma GCC unroll 4
+      for (int k = 0; k < D; k++)
+         sum += a[k] * gridElem(g, code, k);
+      account(v[i], float(sum));
+   }
+   lowest = lo;
+   highest = hi;
+}
+
+// The splitting loop of a grid call.
+template <int D>
+int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spread, int maxNodes)
+{
+   // The root is still in its own order, input order.
+   gridSteps<D>(g, table[0].pVectors, table[0].numVectors, spread[0].steps);
+   makeGridNode<D>(g, table[0], spread[0], table[0].pVectors, table[0].numVectors, true);
+   int inUse = 1;
+   float work[3 * D];
+   while (inUse < maxNodes)
+   {
+      const int chosen = chooseGridNode(table, spread, inUse);
+      if (chosen < 0)
+         break;
+
+      _quantTableEntry &node = table[chosen];
+      _sortVector *v = node.pVectors;
+      const int n = node.numVectors;
+      int split;
+      if (n == 2)
+      {
+         // A two-vector node keeps its order: the one the sort would have left.
+         if (before(v[1], v[0]))
+         {
+            const _sortVector t = v[0];
+            v[0] = v[1];
+            v[1] = t;
+         }
+         split = 1;
+      }
+      else
+      {
+         float *axis = work, *t1 = work + D, *t2 = work + 2 * D;
+         calcPrincipleEigenVector(spread[chosen].covar, axis, D, t1, t2);
+         int lowest, highest;
+         gridKeys<D>(g, v, n, axis, g.keyHistogram, lowest, highest);
+         split = unitMedian(node.totalWeight, n);
+         selectFirst(v, n, split, g.base, g.keyHistogram, lowest);
+         dMemset(g.keyHistogram + lowest, 0, sizeof(int) * dsize_t(highest - lowest + 1));
+      }
+      // The component sums are exact: the larger half's are the node's
+      // less the smaller half's.
+      S64 parent[D];
+      for (int k = 0; k < D; k++)
+         parent[k] = spread[chosen].steps[k];
+      GridSpread &small = split <= n - split ? spread[chosen] : spread[inUse];
+      GridSpread &large = split <= n - split ? spread[inUse] : spread[chosen];
+      if (split <= n - split)
+         gridSteps<D>(g, v, split, small.steps);
+      else
+         gridSteps<D>(g, v + split, n - split, small.steps);
+      for (int k = 0; k < D; k++)
+         large.steps[k] = parent[k] - small.steps[k];
+      makeGridNode<D>(g, table[inUse], spread[inUse], v + split, n - split);
+      makeGridNode<D>(g, table[chosen], spread[chosen], v, split);
+      inUse++;
+   }
+   return inUse;
+}
+
+} // namespace
+
+int splitGridNodes(GridValues &g, _quantTableEntry *table, int maxNodes)
+{
+   g.groups = static_cast<Group *>(dMalloc(sizeof(Group) * csm_groupSlots));
+   g.keyHistogram = static_cast<int *>(dMalloc(sizeof(int) << 16));
+   dMemset(g.keyHistogram, 0, sizeof(int) << 16);
+   GridSpread *spread = static_cast<GridSpread *>(dMalloc(sizeof(GridSpread) * dsize_t(maxNodes)));
+   int inUse;
+   switch (g.dim)
+   {
+      case 1:  inUse = gridSplitNodes<1>(g, table, spread, maxNodes); break;
+      case 2:  inUse = gridSplitNodes<2>(g, table, spread, maxNodes); break;
+      case 3:  inUse = gridSplitNodes<3>(g, table, spread, maxNodes); break;
+      default: inUse = gridSplitNodes<4>(g, table, spread, maxNodes); break;
+   }
+   dFree(spread);
+   dFree(g.groups);
+   dFree(g.keyHistogram);
+   return inUse;
+}
+
+} // namespace quantizer
