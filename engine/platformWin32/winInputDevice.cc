@@ -8,6 +8,7 @@
 #include "platform/platformWindow.h"
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
+#include "platformWin32/winDirectInput.h"
 
 namespace InputState
 {
@@ -65,6 +66,7 @@ DInputDevice::DInputDevice(U32 deviceType, U32 deviceInst, const DInputObject *o
 
 DInputDevice::~DInputDevice()
 {
+   WinDirectInput::release(this);
    dFree(mObjects);
    dFree(mValues);
    dFree(mQueue);
@@ -80,12 +82,13 @@ S32 DInputDevice::findObject(U16 type, U16 inst) const
 
 bool DInputDevice::acquire()
 {
-   mAcquired = true;
-   return true;
+   mAcquired = WinDirectInput::acquire(this);
+   return mAcquired;
 }
 
 void DInputDevice::unacquire()
 {
+   WinDirectInput::unacquire(this);
    mAcquired = false;
    mQueueCount = 0;
 }
@@ -109,6 +112,8 @@ void DInputDevice::queueData(U32 objIndex, S32 newData)
 
 void DInputDevice::process()
 {
+   if (mAcquired)
+      WinDirectInput::poll(this);
    // Events may release the device; read the queue by index so nothing is skipped or revisited.
    for (U32 i = 0; i < mQueueCount && mAcquired; i++)
    {
@@ -336,9 +341,12 @@ DInputManager::~DInputManager()
 
 bool DInputManager::init()
 {
+   // Devices listed by hand (tests) stand in for the system's.
    for (U32 i = 0; i < sgHostDeviceCount; i++)
       mDevices[mDeviceCount++] = sgHostDevices[i];
    sgHostDeviceCount = 0;
+   if (!mDeviceCount)
+      mDeviceCount = WinDirectInput::enumerate(mDevices, MaxDevices);
    mEnabled = mDeviceCount > 0;
    return mEnabled;
 }
