@@ -3,7 +3,8 @@
 # huebake.exe (under Wine) and requires byte-identical .bm8 files, the same
 # messages (line ends aside) and the same exit status for every one: the
 # generated benchmark textures (texgen: photo and flat, RGB and RGBA, 256 to
-# 1024 squared) and every PNG of the PNG suite.
+# 1024 squared) and every PNG of the PNG suite; and the same refusals of a
+# missing input, a directory as input and an output in a missing directory.
 #   scripts/windows-huebake-compare.sh <linux build> <huebake.exe> <pngsuite dir> <work dir>
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -59,5 +60,24 @@ for in in "${inputs[@]}"; do
     written=$((written + 1))
   fi
 done
+# refusal <name> <input> <output>: both refuse alike, and neither writes.
+refusal() {
+  local name=$1 in=$2 out=$3 side
+  for side in linux windows; do
+    local status=0 prog=("$linux/tools/huebake")
+    [ $side = windows ] && prog=("$here/wine-run.sh" "$exe")
+    "${prog[@]}" "$in" "$out" 2>&1 | tr -d '\r' >"$work/$side/$name.msg" || true
+    "${prog[@]}" "$in" "$out" >/dev/null 2>&1 || status=$?
+    echo "status $status" >>"$work/$side/$name.msg"
+  done
+  if ! cmp -s "$work/linux/$name.msg" "$work/windows/$name.msg" || [ -e "$out" ]; then
+    echo "FAIL refusal $name"; diff "$work/linux/$name.msg" "$work/windows/$name.msg" || true
+    failed=$((failed + 1))
+  fi
+}
+refusal missingInput "$work/in/none.png" "$work/none.bm8"
+refusal directoryInput "$work/in" "$work/dir.bm8"
+refusal missingOutputDir "${inputs[0]}" "$work/no/such/dir/out.bm8"
+
 echo "${#inputs[@]} textures, $written .bm8 files identical, $((${#inputs[@]} - written)) refused alike, $failed differences"
 [ "$failed" -eq 0 ] && [ "$written" -ge 12 ]
