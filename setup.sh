@@ -17,7 +17,7 @@ done
 
 PACKAGES=(cmake make g++ pkg-config libpng-dev zlib1g-dev googletest libgtest-dev libgmock-dev
           libbenchmark-dev bison libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
-          clang libclang-rt-14-dev zip unzip pngquant imagemagick time libedit-dev
+          clang libclang-rt-14-dev zip unzip pngquant imagemagick time libedit-dev libsdl2-dev xvfb xdotool
           g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 dpkg-dev)
 
 if [ "$INSTALL" = 1 ]; then

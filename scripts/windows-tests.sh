@@ -3,8 +3,8 @@
 # Wine, in a Wine prefix of its own inside the build. The prefix is set up
 # once and one Wine server is kept running for the whole run, so each test
 # program starts in a fraction of a second. The comparison of huebake.exe
-# with the Linux huebake needs the Linux build (build/); its tools are built
-# here when missing.
+# with the Linux huebake needs the Linux build (build/); its two tools are
+# brought up to date here.
 #   scripts/windows-tests.sh [ctest options]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,10 +12,8 @@ dir=build-win32
 JOBS=$(nproc)
 
 ./scripts/windows-build.sh "$dir"
-if [ ! -x build/tools/huebake ] || [ ! -x build/tools/texgen ]; then
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build -j"$JOBS" --target huebake texgen
-fi
+[ -f build/CMakeCache.txt ] || cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$JOBS" --target huebake texgen >/dev/null
 
 export WINEPREFIX=$(pwd)/$dir/wineprefix WINEDEBUG=-all
 unset DISPLAY WAYLAND_DISPLAY

@@ -258,6 +258,8 @@ static S32 matchOperator(const char *p, S32 &token)
 {
    for (const OperatorToken &op : sgOperators)
    {
+      if (op.text[0] != p[0])
+         continue;
       S32 len = S32(dStrlen(op.text));
       if (dStrncmp(p, op.text, len) == 0)
       {

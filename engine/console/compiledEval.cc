@@ -16,6 +16,7 @@
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
+#include "console/numberText.h"
 #include "console/simBase.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
@@ -59,6 +60,7 @@ static U32         sgCallDepth = 0;        // runs now active
 static AbortReason sgAbort = None;         // set when the outermost run must end
 static U64         sgBudget = 0;           // instructions left; 0 means no limit
 static bool        sgBudgeted = false;
+static bool        sgWatching = false;     // an abort or a budget: each instruction looks at them
 static char        traceBuffer[1024];
 static char        errorBuffer[256];
 
@@ -68,6 +70,7 @@ static void abortRun(AbortReason why)
    if (sgAbort != None)
       return;
    sgAbort = why;
+   sgWatching = true;
    switch (why)
    {
       case StackOverflow:
@@ -104,6 +107,7 @@ void Interpreter::setInstructionBudget(U64 instructions)
 {
    sgBudget = instructions;
    sgBudgeted = instructions != 0;
+   sgWatching = sgBudgeted || sgAbort != None;
 }
 
 // NaN, infinities and values beyond 64 bits have no integer; they give 0,
@@ -203,15 +207,14 @@ void StringStack::setIntValue(U32 value)
 {
    if (!validateBufferSize(start + 32))
       return;
-   len = U32(dSprintf(buffer + start, 32, "%d", S32(value)));
+   len = NumberText::formatInt(buffer + start, S32(value));
 }
 
 void StringStack::setFloatValue(F64 value)
 {
    if (!validateBufferSize(start + 32))
       return;
-   dSprintf(buffer + start, 32, "%g", value);
-   len = U32(dStrlen(buffer + start));
+   len = NumberText::formatFloat(buffer + start, value);
 }
 
 void StringStack::advance()
@@ -406,18 +409,21 @@ static inline const char *nsName(Namespace *ns)
 
 // Selects a variable by name: globals in the global dictionary, locals in
 // the innermost frame (none when no frame is open).
-static Dictionary::Entry *selectVariable(StringTableEntry name, bool create)
+__attribute__((noinline, cold)) static Dictionary::Entry *noFrameForLocal(StringTableEntry name, bool create)
+{
+   if (create)
+      Con::warnf(ConsoleLogEntry::Script, "Accessing local variable in global scope... failed: %s", name);
+   return nullptr;
+}
+
+__attribute__((always_inline)) static inline Dictionary::Entry *selectVariable(StringTableEntry name, bool create)
 {
    if (!name)
       return nullptr;
    if (name[0] == '$')
       return create ? gEvalState.globalVars.add(name) : gEvalState.globalVars.lookup(name);
    if (!gEvalState.stack.size())
-   {
-      if (create)
-         Con::warnf(ConsoleLogEntry::Script, "Accessing local variable in global scope... failed: %s", name);
-      return nullptr;
-   }
+      return noFrameForLocal(name, create);
    Dictionary *frame = gEvalState.stack.last();
    return create ? frame->add(name) : frame->lookup(name);
 }
@@ -533,13 +539,25 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          appendBounded(traceBuffer, sizeof(traceBuffer), pos, ")");
          Con::printf("%s", traceBuffer);
       }
+      Dictionary *frame = gEvalState.stack.last();
       for (U32 i = 0; i < used; i++)
       {
          StringTableEntry var = (StringTableEntry) code[ip + 6 + i];
          if (!var)
             var = StringTable->insert("");
-         Dictionary::Entry *ent = (var[0] == '$') ? gEvalState.globalVars.add(var)
-                                                  : gEvalState.stack.last()->add(var);
+         Dictionary::Entry *ent;
+         if (var[0] == '$')
+            ent = gEvalState.globalVars.add(var);
+         else
+         {
+            // The frame is new: a local is there already only when an
+            // earlier parameter has the same name (or trace output ran
+            // something that set one).
+            bool repeated = !var[0] || gEvalState.traceOn;
+            for (U32 j = 0; j < i && !repeated; j++)
+               repeated = (StringTableEntry) code[ip + 6 + j] == var;
+            ent = repeated ? frame->add(var) : frame->addNew(var);
+         }
          ent->setStringValue(argv[i + 1]);
       }
       ip = ip + paramCount + 6;
@@ -565,6 +583,120 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 #define PUSH_UINT(v) do { if (UINT >= MaxStackSize - 1) { abortRun(StackOverflow); goto endRun; } intStack[++UINT] = (v); } while (0)
 #define PUSH_FLT(v)  do { if (FLT >= MaxStackSize - 1) { abortRun(StackOverflow); goto endRun; } floatStack[++FLT] = (v); } while (0)
 
+   // Each instruction ends by fetching and jumping to the next one itself
+   // (one indirect jump per kind of instruction, which the processor
+   // predicts far better than one shared jump); the switch remains for the
+   // jump a breakpoint makes and for codes past the table.
+   static void *const sgInstructionLabels[] = {
+      &&op_DeclareFunction,
+      &&op_CreateObject,
+      &&op_Unused2,
+      &&op_Unused3,
+      &&op_AddObject,
+      &&op_EndObject,
+      &&op_JumpIfFloatZero,
+      &&op_JumpIfUintZero,
+      &&op_JumpIfFloatNonzero,
+      &&op_JumpIfUintNonzero,
+      &&op_JumpIfZeroKeep,
+      &&op_JumpIfNonzeroKeep,
+      &&op_Jump,
+      &&op_Return,
+      &&op_FloatEqual,
+      &&op_FloatGreater,
+      &&op_FloatGreaterEqual,
+      &&op_FloatLess,
+      &&op_FloatLessEqual,
+      &&op_FloatNotEqual,
+      &&op_UintXor,
+      &&op_UintModulo,
+      &&op_UintAnd,
+      &&op_UintOr,
+      &&op_UintNot,
+      &&op_FloatNot,
+      &&op_UintComplement,
+      &&op_UintShiftRight,
+      &&op_UintShiftLeft,
+      &&op_UintLogicalAnd,
+      &&op_UintLogicalOr,
+      &&op_FloatAdd,
+      &&op_FloatSubtract,
+      &&op_FloatMultiply,
+      &&op_FloatDivide,
+      &&op_FloatNegate,
+      &&op_SelectVariable,
+      &&op_SelectVariableCreate,
+      &&op_SelectVariableByString,
+      &&op_SelectVariableByStringCreate,
+      &&op_LoadVariableUint,
+      &&op_LoadVariableFloat,
+      &&op_LoadVariableString,
+      &&op_StoreVariableUint,
+      &&op_StoreVariableFloat,
+      &&op_StoreVariableString,
+      &&op_SelectObject,
+      &&op_SelectNewObject,
+      &&op_SelectField,
+      &&op_SelectFieldIndex,
+      &&op_LoadFieldUint,
+      &&op_LoadFieldFloat,
+      &&op_LoadFieldString,
+      &&op_StoreFieldUint,
+      &&op_StoreFieldFloat,
+      &&op_StoreFieldString,
+      &&op_StringToUint,
+      &&op_StringToFloat,
+      &&op_StringToNone,
+      &&op_FloatToUint,
+      &&op_FloatToString,
+      &&op_FloatToNone,
+      &&op_UintToFloat,
+      &&op_UintToString,
+      &&op_UintToNone,
+      &&op_PushUint,
+      &&op_PushFloat,
+      &&op_PushTaggedString,
+      &&op_PushString,
+      &&op_PushIdentifier,
+      &&op_CallResolve,
+      &&op_Call,
+      &&op_Unused72,
+      &&op_AdvanceString,
+      &&op_AdvanceStringAppendChar,
+      &&op_AdvanceStringComma,
+      &&op_AdvanceStringNul,
+      &&op_RewindString,
+      &&op_TerminateRewindString,
+      &&op_CompareStrings,
+      &&op_PushArgument,
+      &&op_PushArgumentFrame,
+      &&op_Breakpoint,
+      &&op_default,
+      &&op_default
+   };
+   static_assert(sizeof(sgInstructionLabels) / sizeof(sgInstructionLabels[0]) == U32(Invalid), "one label per instruction");
+   U32 instruction;
+#define NEXT_INSTRUCTION() \
+   do \
+   { \
+      if (__builtin_expect(sgWatching, 0)) \
+      { \
+         if (sgAbort != None) \
+            goto endRun; \
+         if (sgBudgeted && !sgBudget--) \
+         { \
+            abortRun(OutOfBudget); \
+            goto endRun; \
+         } \
+      } \
+      if (ip >= codeSize) \
+         goto endRun; \
+      instruction = U32(code[ip++]); \
+      if (instruction < U32(Invalid)) \
+         goto *sgInstructionLabels[instruction]; \
+      goto dispatch; \
+   } while (0)
+
    for (;;)
    {
       if (sgAbort != None)
@@ -577,11 +709,11 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          goto endRun;
       }
 
-      U32 instruction = U32(code[ip++]);
+      instruction = U32(code[ip++]);
    dispatch:
       switch (instruction)
       {
-         case DeclareFunction:
+         case DeclareFunction: op_DeclareFunction:
          {
             if (!noCalls)
             {
@@ -595,10 +727,10 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                Namespace::relinkPackages();
             }
             ip = U32(code[ip + 4]);
-            break;
+            NEXT_INSTRUCTION();
          }
 
-         case CreateObject:
+         case CreateObject: op_CreateObject:
          {
             StringTableEntry objParent = (StringTableEntry) code[ip];
             bool isDataBlock = code[ip + 1] != 0;
@@ -610,7 +742,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             {
                STR.getArgcArgv(nullptr, &callArgc, &callArgv);
                ip = thisFail;
-               break;
+               NEXT_INSTRUCTION();
             }
             STR.getArgcArgv(nullptr, &callArgc, &callArgv);
             if (newDepth >= MaxNewNesting)
@@ -647,7 +779,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                   currentNewObject = existing;
                   currentAdded = true;
                   ip += 3;
-                  break;
+                  NEXT_INSTRUCTION();
                }
             }
 
@@ -708,10 +840,10 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                currentNewObject = simObject;
             }
             ip += 3;
-            break;
+            NEXT_INSTRUCTION();
          }
 
-         case AddObject:
+         case AddObject: op_AddObject:
          {
             bool placeAtRoot = code[ip++] != 0;
             // Registering runs the object's callbacks, which may delete the
@@ -780,10 +912,10 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                   rootGroup->addObject(currentNewObject);
                PUSH_UINT(currentNewObject->getId());
             }
-            break;
+            NEXT_INSTRUCTION();
          }
 
-         case EndObject:
+         case EndObject: op_EndObject:
          {
             bool keepId = code[ip++] != 0;
             if (!keepId)
@@ -798,7 +930,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                failJump = newStack[newDepth].failJump;
                currentAdded = newStack[newDepth].added;
             }
-            break;
+            NEXT_INSTRUCTION();
          }
 
          newFailed:
@@ -812,37 +944,37 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             }
             else
                currentNewObject = nullptr;
-            break;
+            NEXT_INSTRUCTION();
 
-         case JumpIfFloatZero:
+         case JumpIfFloatZero: op_JumpIfFloatZero:
             NEED_FLT(1);
             if (floatStack[FLT--] == 0)
                ip = U32(code[ip]);
             else
                ip++;
-            break;
-         case JumpIfFloatNonzero:
+            NEXT_INSTRUCTION();
+         case JumpIfFloatNonzero: op_JumpIfFloatNonzero:
             NEED_FLT(1);
             if (floatStack[FLT--] != 0)
                ip = U32(code[ip]);
             else
                ip++;
-            break;
-         case JumpIfUintZero:
+            NEXT_INSTRUCTION();
+         case JumpIfUintZero: op_JumpIfUintZero:
             NEED_UINT(1);
             if (!intStack[UINT--])
                ip = U32(code[ip]);
             else
                ip++;
-            break;
-         case JumpIfUintNonzero:
+            NEXT_INSTRUCTION();
+         case JumpIfUintNonzero: op_JumpIfUintNonzero:
             NEED_UINT(1);
             if (intStack[UINT--])
                ip = U32(code[ip]);
             else
                ip++;
-            break;
-         case JumpIfZeroKeep:
+            NEXT_INSTRUCTION();
+         case JumpIfZeroKeep: op_JumpIfZeroKeep:
             NEED_UINT(1);
             if (!intStack[UINT])
                ip = U32(code[ip]);
@@ -851,8 +983,8 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                UINT--;
                ip++;
             }
-            break;
-         case JumpIfNonzeroKeep:
+            NEXT_INSTRUCTION();
+         case JumpIfNonzeroKeep: op_JumpIfNonzeroKeep:
             NEED_UINT(1);
             if (intStack[UINT])
                ip = U32(code[ip]);
@@ -861,176 +993,186 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                UINT--;
                ip++;
             }
-            break;
-         case Jump:
+            NEXT_INSTRUCTION();
+         case Jump: op_Jump:
             ip = U32(code[ip]);
-            break;
+            NEXT_INSTRUCTION();
 
-         case FloatEqual:
+         case FloatEqual: op_FloatEqual:
          {
             NEED_FLT(2);
             U32 r = floatStack[FLT] == floatStack[FLT - 1];
             FLT -= 2;
             PUSH_UINT(r);
-            break;
+            NEXT_INSTRUCTION();
          }
-         case FloatGreater:
+         case FloatGreater: op_FloatGreater:
          {
             NEED_FLT(2);
             U32 r = floatStack[FLT] > floatStack[FLT - 1];
             FLT -= 2;
             PUSH_UINT(r);
-            break;
+            NEXT_INSTRUCTION();
          }
-         case FloatGreaterEqual:
+         case FloatGreaterEqual: op_FloatGreaterEqual:
          {
             NEED_FLT(2);
             U32 r = floatStack[FLT] >= floatStack[FLT - 1];
             FLT -= 2;
             PUSH_UINT(r);
-            break;
+            NEXT_INSTRUCTION();
          }
-         case FloatLess:
+         case FloatLess: op_FloatLess:
          {
             NEED_FLT(2);
             U32 r = floatStack[FLT] < floatStack[FLT - 1];
             FLT -= 2;
             PUSH_UINT(r);
-            break;
+            NEXT_INSTRUCTION();
          }
-         case FloatLessEqual:
+         case FloatLessEqual: op_FloatLessEqual:
          {
             NEED_FLT(2);
             U32 r = floatStack[FLT] <= floatStack[FLT - 1];
             FLT -= 2;
             PUSH_UINT(r);
-            break;
+            NEXT_INSTRUCTION();
          }
-         case FloatNotEqual:
+         case FloatNotEqual: op_FloatNotEqual:
          {
             NEED_FLT(2);
             U32 r = floatStack[FLT] != floatStack[FLT - 1];
             FLT -= 2;
             PUSH_UINT(r);
-            break;
+            NEXT_INSTRUCTION();
          }
 
-         case UintXor:
+         case UintXor: op_UintXor:
             NEED_UINT(2);
             intStack[UINT - 1] = intStack[UINT] ^ intStack[UINT - 1];
             UINT--;
-            break;
-         case UintModulo:
+            NEXT_INSTRUCTION();
+         case UintModulo: op_UintModulo:
             NEED_UINT(2);
             // A zero divisor gives 0; the run goes on.
             intStack[UINT - 1] = intStack[UINT - 1] ? intStack[UINT] % intStack[UINT - 1] : 0;
             UINT--;
-            break;
-         case UintAnd:
+            NEXT_INSTRUCTION();
+         case UintAnd: op_UintAnd:
             NEED_UINT(2);
             intStack[UINT - 1] = intStack[UINT] & intStack[UINT - 1];
             UINT--;
-            break;
-         case UintOr:
+            NEXT_INSTRUCTION();
+         case UintOr: op_UintOr:
             NEED_UINT(2);
             intStack[UINT - 1] = intStack[UINT] | intStack[UINT - 1];
             UINT--;
-            break;
-         case UintShiftRight:
+            NEXT_INSTRUCTION();
+         case UintShiftRight: op_UintShiftRight:
             NEED_UINT(2);
             intStack[UINT - 1] = intStack[UINT] >> (intStack[UINT - 1] & 31);
             UINT--;
-            break;
-         case UintShiftLeft:
+            NEXT_INSTRUCTION();
+         case UintShiftLeft: op_UintShiftLeft:
             NEED_UINT(2);
             intStack[UINT - 1] = intStack[UINT] << (intStack[UINT - 1] & 31);
             UINT--;
-            break;
-         case UintLogicalAnd:
+            NEXT_INSTRUCTION();
+         case UintLogicalAnd: op_UintLogicalAnd:
             NEED_UINT(2);
             intStack[UINT - 1] = intStack[UINT] && intStack[UINT - 1];
             UINT--;
-            break;
-         case UintLogicalOr:
+            NEXT_INSTRUCTION();
+         case UintLogicalOr: op_UintLogicalOr:
             NEED_UINT(2);
             intStack[UINT - 1] = intStack[UINT] || intStack[UINT - 1];
             UINT--;
-            break;
-         case UintNot:
+            NEXT_INSTRUCTION();
+         case UintNot: op_UintNot:
             NEED_UINT(1);
             intStack[UINT] = !intStack[UINT];
-            break;
-         case FloatNot:
+            NEXT_INSTRUCTION();
+         case FloatNot: op_FloatNot:
          {
             NEED_FLT(1);
             U32 r = floatStack[FLT--] == 0;
             PUSH_UINT(r);
-            break;
+            NEXT_INSTRUCTION();
          }
-         case UintComplement:
+         case UintComplement: op_UintComplement:
             NEED_UINT(1);
             intStack[UINT] = ~intStack[UINT];
-            break;
+            NEXT_INSTRUCTION();
 
-         case FloatAdd:
+         case FloatAdd: op_FloatAdd:
             NEED_FLT(2);
             floatStack[FLT - 1] = floatStack[FLT] + floatStack[FLT - 1];
             FLT--;
-            break;
-         case FloatSubtract:
+            NEXT_INSTRUCTION();
+         case FloatSubtract: op_FloatSubtract:
             NEED_FLT(2);
             floatStack[FLT - 1] = floatStack[FLT] - floatStack[FLT - 1];
             FLT--;
-            break;
-         case FloatMultiply:
+            NEXT_INSTRUCTION();
+         case FloatMultiply: op_FloatMultiply:
             NEED_FLT(2);
             floatStack[FLT - 1] = floatStack[FLT] * floatStack[FLT - 1];
             FLT--;
-            break;
-         case FloatDivide:
+            NEXT_INSTRUCTION();
+         case FloatDivide: op_FloatDivide:
             NEED_FLT(2);
             floatStack[FLT - 1] = floatStack[FLT] / floatStack[FLT - 1];
             FLT--;
-            break;
-         case FloatNegate:
+            NEXT_INSTRUCTION();
+         case FloatNegate: op_FloatNegate:
             NEED_FLT(1);
             floatStack[FLT] = -floatStack[FLT];
-            break;
+            NEXT_INSTRUCTION();
 
-         case SelectVariable:
+         case SelectVariable: op_SelectVariable:
             gEvalState.currentVariable = selectVariable((StringTableEntry) code[ip++], false);
-            break;
-         case SelectVariableCreate:
+            NEXT_INSTRUCTION();
+         case SelectVariableCreate: op_SelectVariableCreate:
             gEvalState.currentVariable = selectVariable((StringTableEntry) code[ip++], true);
-            break;
-         case SelectVariableByString:
+            NEXT_INSTRUCTION();
+         case SelectVariableByString: op_SelectVariableByString:
             gEvalState.currentVariable = selectVariable(StringTable->insert(STR.getStringValue()), false);
-            break;
-         case SelectVariableByStringCreate:
+            NEXT_INSTRUCTION();
+         case SelectVariableByStringCreate: op_SelectVariableByStringCreate:
             gEvalState.currentVariable = selectVariable(StringTable->insert(STR.getStringValue()), true);
-            break;
+            NEXT_INSTRUCTION();
 
-         case LoadVariableUint:
+         case LoadVariableUint: op_LoadVariableUint:
             PUSH_UINT(gEvalState.currentVariable ? gEvalState.currentVariable->getIntValue() : 0);
-            break;
-         case LoadVariableFloat:
+            NEXT_INSTRUCTION();
+         case LoadVariableFloat: op_LoadVariableFloat:
             PUSH_FLT(gEvalState.currentVariable ? F64(gEvalState.currentVariable->getFloatValue()) : 0.0);
-            break;
-         case LoadVariableString:
-            STR.setStringValue(gEvalState.currentVariable ? gEvalState.currentVariable->getStringValue() : "");
-            break;
+            NEXT_INSTRUCTION();
+         case LoadVariableString: op_LoadVariableString:
+         {
+            // Numbers held as numbers print as their console types print
+            // them ("%g" of the 32-bit float, "%d"), written straight in.
+            Dictionary::Entry *var = gEvalState.currentVariable;
+            if (var && var->type == Dictionary::Entry::TypeInternalFloat)
+               STR.setFloatValue(F64(var->fval));
+            else if (var && var->type == Dictionary::Entry::TypeInternalInt)
+               STR.setIntValue(var->ival);
+            else
+               STR.setStringValue(var ? var->getStringValue() : "");
+            NEXT_INSTRUCTION();
+         }
 
-         case StoreVariableUint:
+         case StoreVariableUint: op_StoreVariableUint:
             NEED_UINT(1);
             if (gEvalState.currentVariable)
                gEvalState.currentVariable->setIntValue(intStack[UINT]);
-            break;
-         case StoreVariableFloat:
+            NEXT_INSTRUCTION();
+         case StoreVariableFloat: op_StoreVariableFloat:
             NEED_FLT(1);
             if (gEvalState.currentVariable)
                gEvalState.currentVariable->setFloatValue(F32(floatStack[FLT]));
-            break;
-         case StoreVariableString:
+            NEXT_INSTRUCTION();
+         case StoreVariableString: op_StoreVariableString:
             if (Dictionary::Entry *var = gEvalState.currentVariable)
             {
                // An empty text deletes a global: forget the entry then.
@@ -1039,100 +1181,100 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                if (mayVanish)
                   gEvalState.currentVariable = nullptr;
             }
-            break;
+            NEXT_INSTRUCTION();
 
-         case SelectObject:
+         case SelectObject: op_SelectObject:
             curObject = findScriptObject(STR.getStringValue());
-            break;
-         case SelectNewObject:
+            NEXT_INSTRUCTION();
+         case SelectNewObject: op_SelectNewObject:
             curObject = currentNewObject;
-            break;
-         case SelectField:
+            NEXT_INSTRUCTION();
+         case SelectField: op_SelectField:
             curField = (StringTableEntry) code[ip++];
             curFieldArray[0] = 0;
-            break;
-         case SelectFieldIndex:
+            NEXT_INSTRUCTION();
+         case SelectFieldIndex: op_SelectFieldIndex:
             dStrncpy(curFieldArray, STR.getStringValue(), sizeof(curFieldArray) - 1);
             curFieldArray[sizeof(curFieldArray) - 1] = 0;
-            break;
+            NEXT_INSTRUCTION();
 
-         case LoadFieldUint:
-            PUSH_UINT(curObject ? U32(dAtoi(curObject->getDataField(curField, curFieldArray))) : 0);
-            break;
-         case LoadFieldFloat:
-            PUSH_FLT(curObject ? F64(dAtof(curObject->getDataField(curField, curFieldArray))) : 0.0);
-            break;
-         case LoadFieldString:
+         case LoadFieldUint: op_LoadFieldUint:
+            PUSH_UINT(curObject ? U32(NumberText::toInt(curObject->getDataField(curField, curFieldArray))) : 0);
+            NEXT_INSTRUCTION();
+         case LoadFieldFloat: op_LoadFieldFloat:
+            PUSH_FLT(curObject ? F64(NumberText::toFloat(curObject->getDataField(curField, curFieldArray))) : 0.0);
+            NEXT_INSTRUCTION();
+         case LoadFieldString: op_LoadFieldString:
             STR.setStringValue(curObject ? curObject->getDataField(curField, curFieldArray) : "");
-            break;
+            NEXT_INSTRUCTION();
 
-         case StoreFieldUint:
+         case StoreFieldUint: op_StoreFieldUint:
             NEED_UINT(1);
             STR.setIntValue(intStack[UINT]);
             if (curObject)
                curObject->setDataField(curField, curFieldArray, STR.getStringValue());
-            break;
-         case StoreFieldFloat:
+            NEXT_INSTRUCTION();
+         case StoreFieldFloat: op_StoreFieldFloat:
             NEED_FLT(1);
             STR.setFloatValue(floatStack[FLT]);
             if (curObject)
                curObject->setDataField(curField, curFieldArray, STR.getStringValue());
-            break;
-         case StoreFieldString:
+            NEXT_INSTRUCTION();
+         case StoreFieldString: op_StoreFieldString:
             if (curObject)
                curObject->setDataField(curField, curFieldArray, STR.getStringValue());
-            break;
+            NEXT_INSTRUCTION();
 
-         case StringToUint:
-            PUSH_UINT(U32(dAtoi(STR.getStringValue())));
-            break;
-         case StringToFloat:
-            PUSH_FLT(F64(dAtof(STR.getStringValue())));
-            break;
-         case StringToNone:
-         case Unused2:
-         case Unused3:
-         case Unused72:
-            break;
+         case StringToUint: op_StringToUint:
+            PUSH_UINT(U32(NumberText::toInt(STR.getStringValue())));
+            NEXT_INSTRUCTION();
+         case StringToFloat: op_StringToFloat:
+            PUSH_FLT(F64(NumberText::toFloat(STR.getStringValue())));
+            NEXT_INSTRUCTION();
+         case StringToNone: op_StringToNone:
+         case Unused2: op_Unused2:
+         case Unused3: op_Unused3:
+         case Unused72: op_Unused72:
+            NEXT_INSTRUCTION();
 
-         case FloatToUint:
+         case FloatToUint: op_FloatToUint:
          {
             NEED_FLT(1);
             F64 v = floatStack[FLT--];
             PUSH_UINT(floatToU32(v));
-            break;
+            NEXT_INSTRUCTION();
          }
-         case FloatToString:
+         case FloatToString: op_FloatToString:
             NEED_FLT(1);
             STR.setFloatValue(floatStack[FLT--]);
-            break;
-         case FloatToNone:
+            NEXT_INSTRUCTION();
+         case FloatToNone: op_FloatToNone:
             NEED_FLT(1);
             FLT--;
-            break;
-         case UintToFloat:
+            NEXT_INSTRUCTION();
+         case UintToFloat: op_UintToFloat:
          {
             NEED_UINT(1);
             U32 v = intStack[UINT--];
             PUSH_FLT(F64(v));
-            break;
+            NEXT_INSTRUCTION();
          }
-         case UintToString:
+         case UintToString: op_UintToString:
             NEED_UINT(1);
             STR.setIntValue(intStack[UINT--]);
-            break;
-         case UintToNone:
+            NEXT_INSTRUCTION();
+         case UintToNone: op_UintToNone:
             NEED_UINT(1);
             UINT--;
-            break;
+            NEXT_INSTRUCTION();
 
-         case PushUint:
+         case PushUint: op_PushUint:
             PUSH_UINT(U32(code[ip++]));
-            break;
-         case PushFloat:
+            NEXT_INSTRUCTION();
+         case PushFloat: op_PushFloat:
             PUSH_FLT(floats[code[ip++]]);
-            break;
-         case PushTaggedString:
+            NEXT_INSTRUCTION();
+         case PushTaggedString: op_PushTaggedString:
          {
             U32 offset = U32(code[ip]);
             code[ip - 1] = PushString;
@@ -1150,19 +1292,19 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             }
             STR.setStringValue(text);
             ip++;
-            break;
+            NEXT_INSTRUCTION();
          }
-         case PushString:
+         case PushString: op_PushString:
             STR.setStringValue(strings + code[ip++]);
-            break;
-         case PushIdentifier:
+            NEXT_INSTRUCTION();
+         case PushIdentifier: op_PushIdentifier:
          {
             StringTableEntry ident = (StringTableEntry) code[ip++];
             STR.setStringValue(ident ? ident : "");
-            break;
+            NEXT_INSTRUCTION();
          }
 
-         case CallResolve:
+         case CallResolve: op_CallResolve:
          {
             StringTableEntry fnName = (StringTableEntry) code[ip];
             StringTableEntry fnNamespace = (StringTableEntry) code[ip + 1];
@@ -1177,13 +1319,13 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                STR.getArgcArgv(fnName, &dropArgc, &dropArgv);
                STR.setStringValue("");
                ip += 3;
-               break;
+               NEXT_INSTRUCTION();
             }
             code[ip + 1] = CodeWord(entry);
             code[ip - 1] = Call;
          }
          [[fallthrough]];
-         case Call:
+         case Call: op_Call:
          {
             StringTableEntry fnName = (StringTableEntry) code[ip];
             U32 callType = U32(code[ip + 2]);
@@ -1220,7 +1362,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                              "%s: Unable to find object: '%s' attempting to call function '%s'",
                              getFileLine(callSite), callArgc > 1 ? callArgv[1] : "", fnName ? fnName : "");
                   STR.setStringValue("");
-                  break;
+                  NEXT_INSTRUCTION();
                }
                entry = thisObj->getNamespace() ? thisObj->getNamespace()->lookup(fnName) : nullptr;
             }
@@ -1242,7 +1384,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                                 getNamespaceList(thisObj->getNamespace()));
                }
                STR.setStringValue("");
-               break;
+               NEXT_INSTRUCTION();
             }
 
             if (entry->mType == Namespace::Entry::ScriptFunctionType)
@@ -1339,36 +1481,36 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             }
             if (callType == 1)
                setThisObject(nullptr);
-            break;
+            NEXT_INSTRUCTION();
          }
 
-         case AdvanceString:
+         case AdvanceString: op_AdvanceString:
             STR.advance();
-            break;
-         case AdvanceStringAppendChar:
+            NEXT_INSTRUCTION();
+         case AdvanceStringAppendChar: op_AdvanceStringAppendChar:
             STR.advanceChar(char(code[ip++]));
-            break;
-         case AdvanceStringComma:
+            NEXT_INSTRUCTION();
+         case AdvanceStringComma: op_AdvanceStringComma:
             STR.advanceChar('_');
-            break;
-         case AdvanceStringNul:
-         case PushArgument:
+            NEXT_INSTRUCTION();
+         case AdvanceStringNul: op_AdvanceStringNul:
+         case PushArgument: op_PushArgument:
             STR.advanceChar(0);
-            break;
-         case RewindString:
+            NEXT_INSTRUCTION();
+         case RewindString: op_RewindString:
             STR.rewind();
-            break;
-         case TerminateRewindString:
+            NEXT_INSTRUCTION();
+         case TerminateRewindString: op_TerminateRewindString:
             STR.rewindTerminate();
-            break;
-         case CompareStrings:
+            NEXT_INSTRUCTION();
+         case CompareStrings: op_CompareStrings:
             PUSH_UINT(STR.compare());
-            break;
-         case PushArgumentFrame:
+            NEXT_INSTRUCTION();
+         case PushArgumentFrame: op_PushArgumentFrame:
             STR.pushFrame();
-            break;
+            NEXT_INSTRUCTION();
 
-         case Breakpoint:
+         case Breakpoint: op_Breakpoint:
          {
             if (isFunction && gEvalState.stack.size())
             {
@@ -1385,13 +1527,14 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             goto dispatch;
          }
 
-         case Return:
-         default:
+         case Return: op_Return:
+         default: op_default:
             goto endRun;
       }
    }
 
 endRun:
+#undef NEXT_INSTRUCTION
 #undef NEED_UINT
 #undef NEED_FLT
 #undef PUSH_UINT
@@ -1462,6 +1605,7 @@ endRun:
    if (!sgCallDepth && sgAbort != None)
    {
       sgAbort = None;
+      sgWatching = sgBudgeted;
       UINT = 0;
       FLT = 0;
       STR.startStackSize = 0;

@@ -131,12 +131,16 @@ namespace Compiler
          U32    len;             // bytes reserved, terminator included
          bool   tag;             // tagged string: room for a tag number
          Entry *next;
+         Entry *nextInBucket;    // index chain, in insertion order
       };
 
-      U32    totalLen;           // bytes used so far
-      Entry *list;               // entries in insertion order
-      Entry *tail;
-      char   buf[256];           // formatting buffer for numbers as text
+      U32     totalLen;          // bytes used so far
+      Entry  *list;              // entries in insertion order
+      Entry  *tail;
+      U32     count;             // entries in the list
+      Entry **buckets;           // index by case-folded text; null when empty
+      U32     bucketCount;       // a power of two
+      char    buf[256];          // formatting buffer for numbers as text
 
       void  reset();                                                  // empty the table
       U32   add(const char *str, bool caseSens = true, bool tag = false); // offset of the text, added if absent
@@ -144,6 +148,10 @@ namespace Compiler
       U32   addFloatString(F64 value);                                // offset of "%g" of value
       U32   lookup(const char *str, bool caseSens, bool &found);      // offset of an entry, no adding
       char *build();                                                  // the table as one byte array (null when empty)
+
+    private:
+      Entry *find(const char *str, bool caseSens, bool tag, Entry **last); // first match in list order
+      void   growIndex();                                              // double the buckets, chains rebuilt
    };
 
    /// Float constants, addressed by index.
@@ -152,16 +160,23 @@ namespace Compiler
       struct Entry
       {
          F64    val;
+         U32    index;           // position in the table
          Entry *next;
+         Entry *nextInBucket;    // index chain, in insertion order
       };
 
-      U32    count;
-      Entry *list;
-      Entry *tail;
+      U32     count;
+      Entry  *list;
+      Entry  *tail;
+      Entry **buckets;           // index by value; null when empty
+      U32     bucketCount;       // a power of two
 
       void reset();              // empty the table
       U32  add(F64 value);       // index of the value, added if absent
       F64 *build();              // the table as an array (null when empty)
+
+    private:
+      void growIndex();          // double the buckets, chains rebuilt
    };
 
    /// Identifier uses to patch when a compiled file is loaded, grouped by
@@ -176,14 +191,20 @@ namespace Compiler
          Entry *next;            // next distinct identifier
          Entry *nextIdent;       // next use of the same identifier
          Entry *lastUse;         // end of the use chain
+         Entry *nextInBucket;    // index chain of distinct identifiers
       };
 
-      Entry *list;
-      Entry *tail;
-      U32    count;              // distinct identifiers
+      Entry  *list;
+      Entry  *tail;
+      U32     count;             // distinct identifiers
+      Entry **buckets;           // distinct identifiers by text offset; null when empty
+      U32     bucketCount;       // a power of two
 
       void reset();                       // empty the table
       void add(StringTableEntry ste, U32 ip); // record one use of ste at ip
+
+    private:
+      void growIndex();                   // double the buckets, chains rebuilt
    };
 
    //--------------------------------------------------------------------------

@@ -143,6 +143,8 @@ static void hookRemoveConsumer(PlatformConsole::ConsumerCallback cb)
       }
 }
 
+static bool hookAddVariable(const char *name, S32 type, void *pointer) { return addVariable(name, type, pointer); }
+
 static const PlatformConsole::Hooks sgPlatformHooks = {
    hookIsActive, hookLog, hookGetVariable, hookSetVariable, hookAddConsumer, hookRemoveConsumer,
 };
@@ -193,10 +195,12 @@ void init()
    AbstractClassRep::initialize();
 
    PlatformConsole::install(&sgPlatformHooks);
+   PlatformConsole::installBinder(hookAddVariable);
 }
 
 void shutdown()
 {
+   PlatformConsole::installBinder(nullptr);
    PlatformConsole::install(nullptr);
    active = false;
    if (consoleLogFile)

@@ -3,6 +3,7 @@
 //-----------------------------------------------------------------------------
 #include "console/consoleInternal.h"
 #include "console/consoleTypes.h"
+#include "console/numberText.h"
 #include "console/scriptHooks.h"
 #include "core/stringTable.h"
 #include "core/fileStream.h"
@@ -23,19 +24,9 @@ Namespace       *Namespace::mGlobalNamespace = nullptr;
 StringTableEntry Namespace::mActivePackages[Namespace::MaxActivePackages];
 U32              Namespace::mNumActivePackages = 0;
 U32              Namespace::mOldNumActivePackages = 0;
-
-//-----------------------------------------------------------------------------
-// Number conversions shared by the setters: defined for every float, where a
-// plain cast is not. NaN, infinities and values beyond 64 bits give 0, as the
-// interpreter and the compiler convert them, so a number held as text reads
-// as the same integer as the number itself.
-
-static U32 truncateToU32(F64 value)
-{
-   if (!(value > -9.2233720368547758e18 && value < 9.2233720368547758e18))
-      return 0;
-   return U32(U64(S64(value)));
-}
+Namespace      **Namespace::mNamespaceIndex = nullptr;
+U32              Namespace::mNamespaceIndexSize = 0;
+U32              Namespace::mNamespaceCount = 0;
 
 //=============================================================================
 // Namespace::Entry
@@ -123,9 +114,16 @@ Namespace::Namespace()
    mNext = nullptr;
    mRefCountToParent = 0;
    mEntryList = nullptr;
+   mEntryIndex = nullptr;
+   mEntryIndexSize = 0;
+   mEntryCount = 0;
    mHashTable = nullptr;
    mHashSize = 0;
+   mHashCount = 0;
    mHashSequence = 0;
+   mHashOwned = false;
+   mChildCount = 0;
+   mNextInIndex = nullptr;
 }
 
 void Namespace::init()
@@ -150,18 +148,66 @@ void Namespace::clearEntries()
       walk->clear();
 }
 
+// Names are interned one after another, so their addresses run in steps;
+// mixed, they spread over the slots instead of filling runs that linear
+// probing then walks.
+static inline U32 nameSlot(StringTableEntry name)
+{
+   U32 h = HashPointer(name);
+   h ^= h >> 16;
+   h *= 0x45D9F3Bu;
+   return h ^ (h >> 16);
+}
+
+static inline U32 namespaceHash(StringTableEntry name, StringTableEntry package)
+{
+   return nameSlot(name) ^ (nameSlot(package) * 40503u);
+}
+
+// Names and packages are found through a chained hash beside the list of
+// all namespaces; the list keeps its order (newest first) for every walk.
 Namespace *Namespace::find(StringTableEntry name, StringTableEntry package)
 {
-   for (Namespace *walk = mNamespaceList; walk; walk = walk->mNext)
-      if (walk->mName == name && walk->mPackage == package)
-         return walk;
+   U32 hash = namespaceHash(name, package);
+   if (mNamespaceIndex)
+      for (Namespace *walk = mNamespaceIndex[hash & (mNamespaceIndexSize - 1)]; walk; walk = walk->mNextInIndex)
+         if (walk->mName == name && walk->mPackage == package)
+            return walk;
 
    Namespace *ret = new (mAllocator.alloc(sizeof(Namespace))) Namespace;
    ret->mName = name;
    ret->mPackage = package;
    ret->mNext = mNamespaceList;
    mNamespaceList = ret;
+
+   if (++mNamespaceCount > mNamespaceIndexSize)
+   {
+      mNamespaceIndexSize = mNamespaceIndexSize ? mNamespaceIndexSize * 2 : 64;
+      mNamespaceIndex = static_cast<Namespace **>(mAllocator.alloc(S32(sizeof(Namespace *) * mNamespaceIndexSize)));
+      dMemset(mNamespaceIndex, 0, sizeof(Namespace *) * mNamespaceIndexSize);
+      for (Namespace *walk = mNamespaceList; walk; walk = walk->mNext)
+      {
+         Namespace **bucket = &mNamespaceIndex[namespaceHash(walk->mName, walk->mPackage) & (mNamespaceIndexSize - 1)];
+         walk->mNextInIndex = *bucket;
+         *bucket = walk;
+      }
+   }
+   else
+   {
+      Namespace **bucket = &mNamespaceIndex[hash & (mNamespaceIndexSize - 1)];
+      ret->mNextInIndex = *bucket;
+      *bucket = ret;
+   }
    return ret;
+}
+
+void Namespace::setParent(Namespace *parent)
+{
+   if (mParent)
+      mParent->mChildCount--;
+   mParent = parent;
+   if (mParent)
+      mParent->mChildCount++;
 }
 
 void Namespace::trashCache()
@@ -197,7 +243,7 @@ bool Namespace::classLinkTo(Namespace *parent)
    mRefCountToParent++;
    if (walk->mParent != parent)
    {
-      walk->mParent = parent;
+      walk->setParent(parent);
       // Every cache that reaches this namespace now sees different parents.
       trashCache();
    }
@@ -207,9 +253,8 @@ bool Namespace::classLinkTo(Namespace *parent)
 Namespace::Entry *Namespace::lookupRecursive(StringTableEntry name)
 {
    for (Namespace *ns = this; ns; ns = ns->mParent)
-      for (Entry *walk = ns->mEntryList; walk; walk = walk->mNext)
-         if (walk->mFunctionName == name)
-            return walk;
+      if (Entry *ent = ns->findLocalEntry(name))
+         return ent;
    return nullptr;
 }
 
@@ -223,7 +268,9 @@ void Namespace::buildHashTable()
       mParent->buildHashTable();
       mHashTable = mParent->mHashTable;
       mHashSize = mParent->mHashSize;
+      mHashCount = mParent->mHashCount;
       mHashSequence = mCacheSequence;
+      mHashOwned = false;
       return;
    }
 
@@ -244,7 +291,7 @@ void Namespace::buildHashTable()
    for (Namespace *ns = this; ns; ns = ns->mParent)
       for (Entry *walk = ns->mEntryList; walk; walk = walk->mNext)
       {
-         U32 index = HashPointer(walk->mFunctionName) % seenSize;
+         U32 index = nameSlot(walk->mFunctionName) % seenSize;
          while (seen[index] && seen[index] != walk->mFunctionName)
             index = (index + 1) % seenSize;
          if (!seen[index])
@@ -264,13 +311,15 @@ void Namespace::buildHashTable()
    for (Namespace *ns = this; ns; ns = ns->mParent)
       for (Entry *walk = ns->mEntryList; walk; walk = walk->mNext)
       {
-         U32 index = HashPointer(walk->mFunctionName) % mHashSize;
+         U32 index = nameSlot(walk->mFunctionName) % mHashSize;
          while (mHashTable[index] && mHashTable[index]->mFunctionName != walk->mFunctionName)
             index = (index + 1) % mHashSize;
          if (!mHashTable[index])
             mHashTable[index] = walk;
       }
+   mHashCount = entryCount;
    mHashSequence = mCacheSequence;
+   mHashOwned = true;
 }
 
 Namespace::Entry *Namespace::lookup(StringTableEntry name)
@@ -278,7 +327,7 @@ Namespace::Entry *Namespace::lookup(StringTableEntry name)
    buildHashTable();
    if (!mHashSize)
       return nullptr;
-   U32 index = HashPointer(name) % mHashSize;
+   U32 index = nameSlot(name) % mHashSize;
    while (mHashTable[index])
    {
       if (mHashTable[index]->mFunctionName == name)
@@ -303,27 +352,110 @@ void Namespace::getEntryList(Vector<Entry *> *vec)
       dQsort(vec->address(), vec->size(), sizeof(Entry *), (S32 (*)(const void *, const void *))compareEntries);
 }
 
+//-----------------------------------------------------------------------------
+// Own entries: the list keeps its order (newest first), and an index by name
+// beside it finds an entry without walking the list.
+
+Namespace::Entry *Namespace::findLocalEntry(StringTableEntry name)
+{
+   if (!mEntryIndex)
+      return nullptr;
+   U32 mask = mEntryIndexSize - 1;
+   for (U32 index = nameSlot(name) & mask; mEntryIndex[index]; index = (index + 1) & mask)
+      if (mEntryIndex[index]->mFunctionName == name)
+         return mEntryIndex[index];
+   return nullptr;
+}
+
+void Namespace::indexEntry(Entry *ent)
+{
+   mEntryCount++;
+   if (mEntryCount * 2 > mEntryIndexSize)
+   {
+      // Kept at most half full; the old slots stay in mAllocator until exit.
+      mEntryIndexSize = mEntryIndexSize ? mEntryIndexSize * 2 : 16;
+      mEntryIndex = static_cast<Entry **>(mAllocator.alloc(S32(sizeof(Entry *) * mEntryIndexSize)));
+      dMemset(mEntryIndex, 0, sizeof(Entry *) * mEntryIndexSize);
+      mEntryCount = 0;
+      for (Entry *walk = mEntryList; walk; walk = walk->mNext)
+         if (walk != ent)
+            indexEntry(walk);
+      mEntryCount++;
+   }
+   U32 mask = mEntryIndexSize - 1;
+   U32 index = nameSlot(ent->mFunctionName) & mask;
+   while (mEntryIndex[index])
+      index = (index + 1) & mask;
+   mEntryIndex[index] = ent;
+}
+
 Namespace::Entry *Namespace::createLocalEntry(StringTableEntry name)
 {
-   for (Entry *walk = mEntryList; walk; walk = walk->mNext)
-      if (walk->mFunctionName == name)
-      {
-         walk->clear();
-         return walk;
-      }
+   if (Entry *walk = findLocalEntry(name))
+   {
+      walk->clear();
+      return walk;
+   }
 
    Entry *ent = new (mAllocator.alloc(sizeof(Entry))) Entry;
    ent->mNamespace = this;
    ent->mFunctionName = name;
    ent->mNext = mEntryList;
    mEntryList = ent;
+   indexEntry(ent);
+   entryAdded(ent);
    return ent;
+}
+
+// A namespace no other namespace inherits from appears in no cache but its
+// own, so a new entry goes into that cache (the nearest definition of its
+// name) instead of invalidating every cache: a script that defines a
+// function and then calls one would otherwise rebuild the cache each time.
+// A redefinition reuses its entry, which every cache already holds.
+void Namespace::entryAdded(Entry *ent)
+{
+   if (mChildCount)
+   {
+      trashCache();
+      return;
+   }
+   if (mHashSequence != mCacheSequence || !mHashTable)
+      return;
+   if (!mHashOwned)
+   {
+      // Shared with the parent until now: built anew on the next lookup.
+      mHashTable = nullptr;
+      mHashSequence = 0;
+      return;
+   }
+   if ((mHashCount + 1) * 4 > mHashSize * 3)
+   {
+      // Regrown to twice the size, odd as the built tables are.
+      Entry **old = mHashTable;
+      U32 oldSize = mHashSize;
+      mHashSize = oldSize * 2 + 1;
+      mHashTable = static_cast<Entry **>(mCacheAllocator.alloc(S32(sizeof(Entry *) * mHashSize)));
+      dMemset(mHashTable, 0, sizeof(Entry *) * mHashSize);
+      for (U32 i = 0; i < oldSize; i++)
+         if (old[i])
+         {
+            U32 index = nameSlot(old[i]->mFunctionName) % mHashSize;
+            while (mHashTable[index])
+               index = (index + 1) % mHashSize;
+            mHashTable[index] = old[i];
+         }
+   }
+   U32 index = nameSlot(ent->mFunctionName) % mHashSize;
+   while (mHashTable[index] && mHashTable[index]->mFunctionName != ent->mFunctionName)
+      index = (index + 1) % mHashSize;
+   if (!mHashTable[index])
+      mHashCount++;
+   mHashTable[index] = ent;
 }
 
 void Namespace::addFunction(StringTableEntry name, CodeBlock *cb, U32 functionOffset)
 {
    Entry *ent = createLocalEntry(name);
-   trashCache();
    ent->mUsage = nullptr;
    ent->mCode = cb;
    ent->mFunctionOffset = functionOffset;
@@ -338,7 +470,6 @@ void Namespace::addFunction(StringTableEntry name, CodeBlock *cb, U32 functionOf
                               S32 maxArgs)                                                             \
    {                                                                                                   \
       Entry *ent = createLocalEntry(name);                                                             \
-      trashCache();                                                                                    \
       ent->mUsage = usage;                                                                             \
       ent->mMinArgs = minArgs;                                                                         \
       ent->mMaxArgs = maxArgs;                                                                         \
@@ -358,11 +489,20 @@ EF_NS_ADD_COMMAND(BoolCallback, BoolCallbackType, mBoolCallbackFunc)
 // its name and that base's parent, and the two swap entry lists, so holders
 // of the base namespace see the package's functions first.
 
-static void swapEntryLists(Namespace *a, Namespace *b)
+void Namespace::swapEntryLists(Namespace *a, Namespace *b)
 {
    Namespace::Entry *list = a->mEntryList;
    a->mEntryList = b->mEntryList;
    b->mEntryList = list;
+   Namespace::Entry **index = a->mEntryIndex;
+   a->mEntryIndex = b->mEntryIndex;
+   b->mEntryIndex = index;
+   U32 size = a->mEntryIndexSize;
+   a->mEntryIndexSize = b->mEntryIndexSize;
+   b->mEntryIndexSize = size;
+   U32 count = a->mEntryCount;
+   a->mEntryCount = b->mEntryCount;
+   b->mEntryCount = count;
    for (Namespace::Entry *walk = a->mEntryList; walk; walk = walk->mNext)
       walk->mNamespace = a;
    for (Namespace::Entry *walk = b->mEntryList; walk; walk = walk->mNext)
@@ -401,8 +541,8 @@ void Namespace::activatePackage(StringTableEntry name)
       if (walk->mPackage != name)
          continue;
       Namespace *parent = find(walk->mName, nullptr);
-      walk->mParent = parent->mParent;
-      parent->mParent = walk;
+      walk->setParent(parent->mParent);
+      parent->setParent(walk);
       swapEntryLists(walk, parent);
    }
    mActivePackages[mNumActivePackages++] = name;
@@ -425,8 +565,8 @@ void Namespace::deactivatePackage(StringTableEntry name)
          if (walk->mPackage != mActivePackages[i])
             continue;
          Namespace *parent = find(walk->mName, nullptr);
-         parent->mParent = walk->mParent;
-         walk->mParent = nullptr;
+         parent->setParent(walk->mParent);
+         walk->setParent(nullptr);
          swapEntryLists(walk, parent);
       }
    }
@@ -468,26 +608,38 @@ Dictionary::Entry::~Entry()
    freeString();
 }
 
-void Dictionary::Entry::freeString()
+// A text buffer up to this size stays with an entry that is kept for reuse.
+static const U32 KeptBufferLen = 256;
+
+void Dictionary::Entry::reuse(StringTableEntry in_name)
 {
+   name = in_name;
+   nextEntry = nullptr;
+   type = TypeInternalString;
+   if (bufferLen > KeptBufferLen)
+      freeString();
    if (sval != typeValueEmpty)
-      dFree(sval);
+      sval[0] = 0;
+   ival = 0;
+   fval = 0;
+   dataPtr = nullptr;
+}
+
+void Dictionary::Entry::releaseString()
+{
+   dFree(sval);
    sval = typeValueEmpty;
    bufferLen = 0;
 }
 
-U32 Dictionary::Entry::getIntValue()
+U32 Dictionary::Entry::boundIntValue()
 {
-   if (type >= 0)
-      return U32(dAtoi(Con::getData(type, dataPtr, 0)));
-   return ival;
+   return U32(dAtoi(Con::getData(type, dataPtr, 0)));
 }
 
-F32 Dictionary::Entry::getFloatValue()
+F32 Dictionary::Entry::boundFloatValue()
 {
-   if (type >= 0)
-      return dAtof(Con::getData(type, dataPtr, 0));
-   return fval;
+   return dAtof(Con::getData(type, dataPtr, 0));
 }
 
 const char *Dictionary::Entry::getStringValue()
@@ -501,33 +653,17 @@ const char *Dictionary::Entry::getStringValue()
    }
 }
 
-void Dictionary::Entry::setIntValue(U32 val)
+void Dictionary::Entry::setBoundIntValue(U32 val)
 {
-   if (type >= 0)
-   {
-      S32 s = S32(val);
-      const char *dptr = Con::getData(TypeS32, &s, 0);
-      Con::setData(type, dataPtr, 0, 1, &dptr);
-      return;
-   }
-   ival = val;
-   fval = F32(val);
-   freeString();
-   type = TypeInternalInt;
+   S32 s = S32(val);
+   const char *dptr = Con::getData(TypeS32, &s, 0);
+   Con::setData(type, dataPtr, 0, 1, &dptr);
 }
 
-void Dictionary::Entry::setFloatValue(F32 val)
+void Dictionary::Entry::setBoundFloatValue(F32 val)
 {
-   if (type >= 0)
-   {
-      const char *dptr = Con::getData(TypeF32, &val, 0);
-      Con::setData(type, dataPtr, 0, 1, &dptr);
-      return;
-   }
-   fval = val;
-   ival = truncateToU32(val);
-   freeString();
-   type = TypeInternalFloat;
+   const char *dptr = Con::getData(TypeF32, &val, 0);
+   Con::setData(type, dataPtr, 0, 1, &dptr);
 }
 
 void Dictionary::Entry::setStringValue(const char *value)
@@ -544,7 +680,7 @@ void Dictionary::Entry::setStringValue(const char *value)
    if (!value[0] && name[0] == '$' && gEvalState.globalVars.remove(this))
       return;
 
-   fval = dAtof(value);
+   fval = NumberText::toFloat(value);
    ival = truncateToU32(fval);
    type = TypeInternalString;
 
@@ -570,9 +706,12 @@ void Dictionary::Entry::setStringValue(const char *value)
 Dictionary::Dictionary(ExprEvalState *state)
 {
    hashTableSize = 15;
+   hashFactor = ~U64(0) / U64(hashTableSize) + 1;
+   filledBuckets = 0;
    entryCount = 0;
    hashTable = static_cast<Entry **>(dMalloc(sizeof(Entry *) * hashTableSize));
    dMemset(hashTable, 0, sizeof(Entry *) * hashTableSize);
+   forgetRecent();
    exprState = state;
    scopeName = nullptr;
    scopeNamespace = nullptr;
@@ -602,21 +741,67 @@ void Dictionary::reset()
       hashTable[i] = nullptr;
    }
    entryCount = 0;
+   filledBuckets = 0;
+   forgetRecent();
 }
 
-Dictionary::Entry *Dictionary::lookup(StringTableEntry name)
+Dictionary::Entry *Dictionary::lookupInTable(StringTableEntry name)
 {
-   for (Entry *walk = hashTable[HashPointer(name) % U32(hashTableSize)]; walk; walk = walk->nextEntry)
+   Entry *&slot = recent[recentSlot(name)];
+   for (Entry *walk = hashTable[bucketOf(name)]; walk; walk = walk->nextEntry)
       if (walk->name == name)
+      {
+         slot = walk;
          return walk;
+      }
    return nullptr;
 }
 
-Dictionary::Entry *Dictionary::add(StringTableEntry name)
+// Every entry of the dictionary goes to the evaluation state's pool.
+void Dictionary::recycle()
 {
-   if (Entry *ret = lookup(name))
-      return ret;
+   if (!exprState)
+   {
+      reset();
+      return;
+   }
+   // A small table visits only the buckets entries went into.
+   U32 buckets = hashTableSize <= 32 ? filledBuckets : 0;
+   S32 left = entryCount;
+   for (S32 i = 0; i < hashTableSize && left > 0; i++)
+   {
+      if (hashTableSize <= 32)
+      {
+         if (!buckets)
+            break;
+         i = S32(__builtin_ctz(buckets));
+         buckets &= buckets - 1;
+      }
+      Entry *walk = hashTable[i];
+      while (walk)
+      {
+         left--;
+         Entry *next = walk->nextEntry;
+         if (exprState->currentVariable == walk)
+            exprState->currentVariable = nullptr;
+         if (walk->type >= 0)
+            delete walk;
+         else
+         {
+            walk->nextEntry = exprState->entryPool;
+            exprState->entryPool = walk;
+         }
+         walk = next;
+      }
+      hashTable[i] = nullptr;
+   }
+   entryCount = 0;
+   filledBuckets = 0;
+   forgetRecent();
+}
 
+Dictionary::Entry *Dictionary::addNew(StringTableEntry name)
+{
    entryCount++;
    if (entryCount > hashTableSize * 2)
    {
@@ -634,34 +819,47 @@ Dictionary::Entry *Dictionary::add(StringTableEntry name)
       }
       dFree(hashTable);
       hashTableSize = hashTableSize * 4 - 1;
+      hashFactor = ~U64(0) / U64(hashTableSize) + 1;
       hashTable = static_cast<Entry **>(dMalloc(sizeof(Entry *) * hashTableSize));
       dMemset(hashTable, 0, sizeof(Entry *) * hashTableSize);
       while (head)
       {
          Entry *next = head->nextEntry;
-         U32 index = HashPointer(head->name) % U32(hashTableSize);
+         U32 index = bucketOf(head->name);
          head->nextEntry = hashTable[index];
          hashTable[index] = head;
          head = next;
       }
    }
 
-   Entry *ret = new Entry(name);
-   U32 index = HashPointer(name) % U32(hashTableSize);
+   Entry *ret;
+   if (exprState && exprState->entryPool)
+   {
+      ret = exprState->entryPool;
+      exprState->entryPool = ret->nextEntry;
+      ret->reuse(name);
+   }
+   else
+      ret = new Entry(name);
+   U32 index = bucketOf(name);
    ret->nextEntry = hashTable[index];
    hashTable[index] = ret;
+   filledBuckets |= hashTableSize <= 32 ? U32(1) << index : 0;
+   recent[recentSlot(name)] = ret;
    return ret;
 }
 
 bool Dictionary::remove(Entry *ent)
 {
-   Entry **walk = &hashTable[HashPointer(ent->name) % U32(hashTableSize)];
+   Entry **walk = &hashTable[bucketOf(ent->name)];
    while (*walk && *walk != ent)
       walk = &((*walk)->nextEntry);
    // Only entries of this dictionary are unlinked and freed.
    if (!*walk)
       return false;
    *walk = ent->nextEntry;
+   if (recent[recentSlot(ent->name)] == ent)
+      recent[recentSlot(ent->name)] = nullptr;
    if (exprState && exprState->currentVariable == ent)
       exprState->currentVariable = nullptr;
    delete ent;
@@ -832,6 +1030,7 @@ void Dictionary::exportVariables(const char *varString, const char *fileName, bo
 
 ExprEvalState::ExprEvalState() : globalVars(this)
 {
+   entryPool = nullptr;
    thisObject = nullptr;
    currentVariable = nullptr;
    traceOn = false;
@@ -841,11 +1040,29 @@ ExprEvalState::~ExprEvalState()
 {
    while (stack.size())
       popFrame();
+   for (U32 i = 0; i < framePool.size(); i++)
+      delete framePool[i];
+   framePool.clear();
+   while (entryPool)
+   {
+      Dictionary::Entry *next = entryPool->nextEntry;
+      delete entryPool;
+      entryPool = next;
+   }
 }
 
 void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace *ns)
 {
-   Dictionary *newFrame = new Dictionary(this);
+   Dictionary *newFrame;
+   if (framePool.size())
+   {
+      newFrame = framePool.last();
+      framePool.pop_back();
+      newFrame->code = nullptr;
+      newFrame->ip = 0;
+   }
+   else
+      newFrame = new Dictionary(this);
    newFrame->scopeName = frameName;
    newFrame->scopeNamespace = ns;
    stack.push_back(newFrame);
@@ -857,7 +1074,15 @@ void ExprEvalState::popFrame()
       return;
    Dictionary *last = stack.last();
    stack.pop_back();
-   delete last;
+   // A frame whose table grew past its first size is not kept, so every
+   // frame starts with the same table and lists its entries in one order.
+   if (last->getHashTableSize() == 15)
+   {
+      last->recycle();
+      framePool.push_back(last);
+   }
+   else
+      delete last;
 }
 
 //=============================================================================

@@ -17,6 +17,9 @@
 
 class ExprEvalState;
 class CodeBlock;
+
+/// The shared empty-string marker of dictionary entries with no text.
+extern char *typeValueEmpty;
 class Stream;
 
 /// Address hash of an interned name.
@@ -35,6 +38,9 @@ class Namespace
    static StringTableEntry mActivePackages[MaxActivePackages];
    static U32         mNumActivePackages;
    static U32         mOldNumActivePackages;
+   static Namespace **mNamespaceIndex;      // every namespace by name and package
+   static U32         mNamespaceIndexSize;  // buckets, a power of two
+   static U32         mNamespaceCount;
 
  public:
    StringTableEntry mName;       ///< null for the global namespace
@@ -80,9 +86,16 @@ class Namespace
    };
 
    Entry   *mEntryList;        ///< functions defined here, newest first
+   Entry  **mEntryIndex;       ///< the list's entries by name (open addressing; null when empty)
+   U32      mEntryIndexSize;   ///< slots of mEntryIndex, a power of two
+   U32      mEntryCount;       ///< entries in mEntryList
    Entry  **mHashTable;        ///< lookup cache over this namespace and its parents
    U32      mHashSize;
+   U32      mHashCount;        ///< occupied slots of mHashTable
    U32      mHashSequence;     ///< mCacheSequence when the cache was built
+   bool     mHashOwned;        ///< mHashTable built for this namespace, not shared with its parent
+   U32      mChildCount;       ///< namespaces whose mParent this is
+   Namespace *mNextInIndex;    ///< chain of the name and package index
 
    Namespace();
 
@@ -96,6 +109,7 @@ class Namespace
    Entry *lookup(StringTableEntry name);           // through the cache
    Entry *lookupRecursive(StringTableEntry name);  // walking the parents
    Entry *createLocalEntry(StringTableEntry name); // this namespace's own entry, emptied
+   Entry *findLocalEntry(StringTableEntry name);   // this namespace's own entry, or null
    void   getEntryList(Vector<Entry *> *vec);      // every visible entry, by name
    void   clearEntries();                          // release every entry's code reference
    bool   classLinkTo(Namespace *parent);          // false: refused (already linked elsewhere)
@@ -118,6 +132,10 @@ class Namespace
 
  private:
    void buildHashTable();
+   void indexEntry(Entry *ent);                    // enter a new list entry in mEntryIndex
+   void entryAdded(Entry *ent);                    // bring the caches up to date with a new entry
+   void setParent(Namespace *parent);              // relink, keeping mChildCount true
+   static void swapEntryLists(Namespace *a, Namespace *b);
 };
 
 //------------------------------------------------------------------------------
@@ -144,21 +162,74 @@ class Dictionary
 
       Entry(StringTableEntry name);
       ~Entry();
+      void        reuse(StringTableEntry name);      // as newly made, keeping a small text buffer
 
-      U32         getIntValue();                     // as the interpreter loads an integer
-      F32         getFloatValue();                   // as the interpreter loads a float
+      U32         getIntValue() { return type >= 0 ? boundIntValue() : ival; }     // as the interpreter loads an integer
+      F32         getFloatValue() { return type >= 0 ? boundFloatValue() : fval; } // as the interpreter loads a float
+      U32         boundIntValue();                   // the integer of a bound variable's text
+      F32         boundFloatValue();                 // the float of a bound variable's text
       const char *getStringValue();                  // as the interpreter loads a string
-      void        setIntValue(U32 val);              // integer store (type -3)
-      void        setFloatValue(F32 val);            // float store (type -2)
+      void        setIntValue(U32 val)               // integer store (type -3)
+      {
+         if (type >= 0)
+            return setBoundIntValue(val);
+         ival = val;
+         fval = F32(val);
+         freeString();
+         type = TypeInternalInt;
+      }
+      void        setFloatValue(F32 val)             // float store (type -2)
+      {
+         if (type >= 0)
+            return setBoundFloatValue(val);
+         fval = val;
+         ival = truncateToU32(val);
+         freeString();
+         type = TypeInternalFloat;
+      }
+      void        setBoundIntValue(U32 val);         // a bound variable's integer store, through its text
+      void        setBoundFloatValue(F32 val);       // a bound variable's float store, through its text
+
+      /// A number's integer: defined for every float, where a plain cast is
+      /// not. NaN, infinities and values beyond 64 bits give 0, as the
+      /// interpreter and the compiler convert them, so a number held as text
+      /// reads as the same integer as the number itself.
+      static U32 truncateToU32(F64 value)
+      {
+         if (!(value > -9.2233720368547758e18 && value < 9.2233720368547758e18))
+            return 0;
+         return U32(U64(S64(value)));
+      }
       void        setStringValue(const char *value); // text store; "" deletes a $ variable
-      void        freeString();                      // back to the empty marker
+      void        freeString()                       // back to the empty marker
+      {
+         if (sval != typeValueEmpty)
+            releaseString();
+      }
+      void        releaseString();                   // free the private buffer
    };
 
  private:
    S32            hashTableSize;
    S32            entryCount;
    Entry        **hashTable;
+   U64            hashFactor;   ///< 2^64 / hashTableSize rounded up: the bucket by multiplication
+   U32            filledBuckets;///< a bit per bucket an entry went into, while the table has 32 or fewer
    ExprEvalState *exprState;
+
+   /// HashPointer(name) % hashTableSize, without a division: the low 64 bits
+   /// of the factor times the hash, times the table size, have the
+   /// remainder in their top 64 bits, exactly, for every 32-bit hash.
+   U32 bucketOf(StringTableEntry name) const
+   {
+      U64 low = hashFactor * U64(HashPointer(name));
+      return U32((unsigned __int128)low * U64(U32(hashTableSize)) >> 64);
+   }
+   enum { RecentSlots = 8 };
+   Entry         *recent[RecentSlots];  ///< entries found lately, by name address; cleared as entries go
+
+   static U32 recentSlot(StringTableEntry name) { return U32(uintptr_t(name) >> 3) & (RecentSlots - 1); }
+   void forgetRecent() { for (U32 i = 0; i < RecentSlots; i++) recent[i] = nullptr; }
 
  public:
    StringTableEntry scopeName;       ///< for a frame: the running function
@@ -169,10 +240,21 @@ class Dictionary
    Dictionary(ExprEvalState *state);
    ~Dictionary();
 
-   Entry      *lookup(StringTableEntry name);            // null when missing
-   Entry      *add(StringTableEntry name);               // existing or new (type -1, "")
+   Entry      *lookup(StringTableEntry name)             // null when missing
+   {
+      Entry *e = recent[recentSlot(name)];
+      return (e && e->name == name) ? e : lookupInTable(name);
+   }
+   Entry      *lookupInTable(StringTableEntry name);     // lookup past the recent entries
+   Entry      *add(StringTableEntry name)                // existing or new (type -1, "")
+   {
+      Entry *e = lookup(name);
+      return e ? e : addNew(name);
+   }
+   Entry      *addNew(StringTableEntry name);            // add of a name not yet present
    bool        remove(Entry *);                          // unlink and free; false: not ours
    void        reset();                                  // free every entry
+   void        recycle();                                // empty, the entries kept for the next add
 
    const char *getVariable(StringTableEntry name, bool *entValid = nullptr);
    void        setVariable(StringTableEntry name, const char *value);
@@ -198,6 +280,11 @@ class ExprEvalState
    Dictionary          globalVars;
    Vector<Dictionary *> stack;           ///< one per active script call, innermost last
 
+   // Frames and variable entries of finished calls, kept for the next ones
+   // so a call allocates nothing once its depth has been reached before.
+   Vector<Dictionary *> framePool;
+   Dictionary::Entry   *entryPool;       ///< linked through nextEntry
+
    ExprEvalState();
    ~ExprEvalState();
 
@@ -208,8 +295,5 @@ class ExprEvalState
 
 /// The single evaluation state.
 extern ExprEvalState gEvalState;
-
-/// The shared empty-string marker of dictionary entries with no text.
-extern char *typeValueEmpty;
 
 #endif // _EF_CONSOLEINTERNAL_H_

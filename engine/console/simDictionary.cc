@@ -161,22 +161,56 @@ void SimManagerNameDictionary::remove(SimObject *obj)
 // SimIdDictionary
 //-----------------------------------------------------------------------------
 
-SimIdDictionary::SimIdDictionary()
+SimIdDictionary::SimIdDictionary() : tableSize(TableSize), count(0)
 {
-   for (U32 i = 0; i < TableSize; i++)
-      table[i] = nullptr;
+   table = static_cast<SimObject **>(dMalloc(sizeof(SimObject *) * tableSize));
+   dMemset(table, 0, sizeof(SimObject *) * tableSize);
+}
+
+SimIdDictionary::~SimIdDictionary()
+{
+   dFree(table);
+}
+
+void SimIdDictionary::grow()
+{
+   U32 newSize = tableSize * 2;
+   SimObject **newTable = static_cast<SimObject **>(dMalloc(sizeof(SimObject *) * newSize));
+   SimObject ***tails = static_cast<SimObject ***>(dMalloc(sizeof(SimObject **) * newSize));
+   for (U32 i = 0; i < newSize; i++)
+   {
+      newTable[i] = nullptr;
+      tails[i] = &newTable[i];
+   }
+   // Appended in chain order, so objects of one id keep their order.
+   for (U32 i = 0; i < tableSize; i++)
+      for (SimObject *walk = table[i]; walk;)
+      {
+         SimObject *next = walk->nextIdObject;
+         U32 idx = walk->getId() & (newSize - 1);
+         walk->nextIdObject = nullptr;
+         *tails[idx] = walk;
+         tails[idx] = &walk->nextIdObject;
+         walk = next;
+      }
+   dFree(tails);
+   dFree(table);
+   table = newTable;
+   tableSize = newSize;
 }
 
 void SimIdDictionary::insert(SimObject *obj)
 {
-   U32 idx = obj->getId() & TableMask;
+   if (++count > tableSize * 2)
+      grow();
+   U32 idx = obj->getId() & (tableSize - 1);
    obj->nextIdObject = table[idx];
    table[idx] = obj;
 }
 
 SimObject *SimIdDictionary::find(S32 id)
 {
-   for (SimObject *walk = table[U32(id) & TableMask]; walk; walk = walk->nextIdObject)
+   for (SimObject *walk = table[U32(id) & (tableSize - 1)]; walk; walk = walk->nextIdObject)
       if (walk->getId() == U32(id))
          return walk;
    return nullptr;
@@ -184,11 +218,12 @@ SimObject *SimIdDictionary::find(S32 id)
 
 void SimIdDictionary::remove(SimObject *obj)
 {
-   for (SimObject **walk = &table[obj->getId() & TableMask]; *walk; walk = &(*walk)->nextIdObject)
+   for (SimObject **walk = &table[obj->getId() & (tableSize - 1)]; *walk; walk = &(*walk)->nextIdObject)
       if (*walk == obj)
       {
          *walk = obj->nextIdObject;
          obj->nextIdObject = nullptr;
+         count--;
          return;
       }
 }

@@ -56,17 +56,24 @@ class SimManagerNameDictionary
    S32        getCount() const     { return hashEntryCount; }
 };
 
-/// Every registered object by id: 4096 buckets on the low 12 bits.
+/// Every registered object by id: at first 4096 buckets on the low 12 bits,
+/// doubled whenever the objects outnumber the buckets twice over, so a
+/// chain stays short however many objects there are.
 class SimIdDictionary
 {
  public:
-   enum { TableSize = 4096, TableMask = TableSize - 1 };
+   enum { TableSize = 4096 };
 
  private:
-   SimObject *table[TableSize];
+   SimObject **table;
+   U32         tableSize;    // a power of two
+   U32         count;
+
+   void grow();              // twice the buckets, each chain's order kept
 
  public:
    SimIdDictionary();
+   ~SimIdDictionary();
 
    void       insert(SimObject *obj);
    SimObject *find(S32 id);

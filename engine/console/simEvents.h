@@ -17,11 +17,18 @@ class SimEvent
 {
  public:
    SimEvent  *nextEvent;       ///< next in the queue
+   SimEvent  *prevEvent;       ///< previous in the queue
+   SimEvent  *nextForObject;   ///< next queued event with the same destination
+   SimEvent  *prevForObject;
    U32        time;            ///< simulation time at which it falls due
    U32        sequenceCount;   ///< number given when posted; its id for cancelling
    SimObject *destObject;      ///< where it is delivered
 
-   SimEvent() : nextEvent(nullptr), time(0), sequenceCount(0), destObject(nullptr) {}
+   SimEvent()
+      : nextEvent(nullptr), prevEvent(nullptr), nextForObject(nullptr), prevForObject(nullptr), time(0),
+        sequenceCount(0), destObject(nullptr)
+   {
+   }
    virtual ~SimEvent() {}
    virtual void process(SimObject *object) = 0;   // the event falls due
 };

@@ -44,10 +44,10 @@ void SimFieldDictionary::freeEntry(Entry *ent)
    mFreeList = ent;
 }
 
-SimFieldDictionary::SimFieldDictionary()
+SimFieldDictionary::SimFieldDictionary() : mCount(0)
 {
    for (U32 i = 0; i < HashTableSize; i++)
-      mHashTable[i] = nullptr;
+      mHashTable[i] = mTails[i] = nullptr;
 }
 
 SimFieldDictionary::~SimFieldDictionary()
@@ -61,20 +61,41 @@ SimFieldDictionary::~SimFieldDictionary()
       }
 }
 
+SimFieldDictionary::Entry *SimFieldDictionary::find(StringTableEntry slotName)
+{
+   if (mCount >= IndexFrom)
+   {
+      Entry **found = mIndex.find(uintptr_t(slotName));
+      return found ? *found : nullptr;
+   }
+   for (Entry *walk = mHashTable[bucketOf(slotName)]; walk; walk = walk->next)
+      if (walk->slotName == slotName)
+         return walk;
+   return nullptr;
+}
+
 void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char *value)
 {
    if (!value)
       value = "";
-   Entry **walk = &mHashTable[bucketOf(slotName)];
-   while (*walk && (*walk)->slotName != slotName)
-      walk = &(*walk)->next;
-
-   Entry *field = *walk;
+   Entry *field = find(slotName);
+   U32 bucket = bucketOf(slotName);
    if (!*value)
    {
       if (field)
       {
-         *walk = field->next;
+         if (field->prev)
+            field->prev->next = field->next;
+         else
+            mHashTable[bucket] = field->next;
+         if (field->next)
+            field->next->prev = field->prev;
+         else
+            mTails[bucket] = field->prev;
+         if (mCount >= IndexFrom)
+            mIndex.remove(uintptr_t(slotName));
+         if (--mCount < IndexFrom)
+            mIndex.clear();
          freeEntry(field);
       }
       return;
@@ -84,23 +105,34 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char *va
    {
       dFree(field->value);
       field->value = dStrdup(value);
+      return;
    }
+
+   field = allocEntry();
+   field->slotName = slotName;
+   field->value    = dStrdup(value);
+   field->next     = nullptr;
+   field->prev     = mTails[bucket];
+   if (mTails[bucket])
+      mTails[bucket]->next = field;
    else
+      mHashTable[bucket] = field;
+   mTails[bucket] = field;
+
+   if (++mCount == IndexFrom)
    {
-      field = allocEntry();
-      field->slotName = slotName;
-      field->value    = dStrdup(value);
-      field->next     = nullptr;
-      *walk = field;
+      for (U32 i = 0; i < HashTableSize; i++)
+         for (Entry *walk = mHashTable[i]; walk; walk = walk->next)
+            mIndex.insert(uintptr_t(walk->slotName), walk);
    }
+   else if (mCount > IndexFrom)
+      mIndex.insert(uintptr_t(slotName), field);
 }
 
 const char *SimFieldDictionary::getFieldValue(StringTableEntry slotName)
 {
-   for (Entry *walk = mHashTable[bucketOf(slotName)]; walk; walk = walk->next)
-      if (walk->slotName == slotName)
-         return walk->value;
-   return nullptr;
+   Entry *field = find(slotName);
+   return field ? field->value : nullptr;
 }
 
 void SimFieldDictionary::assignFrom(SimFieldDictionary *dict)

@@ -2,7 +2,9 @@
 // SimFieldDictionary: the dynamic fields of one object.
 //
 // Scripts attach fields to any object by name; the names are interned and
-// compared by pointer. Entries come from a shared pool, so adding and
+// compared by pointer. The chains of the 19 buckets give the order fields
+// are written and listed in; past a few fields an index by name beside them
+// finds a field without a walk. Entries come from a shared pool, so adding and
 // removing fields does not reach the general allocator after warm-up.
 //-----------------------------------------------------------------------------
 #ifndef _EF_SIMFIELDDICTIONARY_H_
@@ -10,6 +12,7 @@
 
 #include "platform/types.h"
 #include "core/tVector.h"
+#include "console/wordMap.h"
 
 class SimObject;
 class Stream;
@@ -23,12 +26,20 @@ class SimFieldDictionary
       StringTableEntry slotName;   ///< interned field name
       char            *value;      ///< heap copy owned by the entry
       Entry           *next;
+      Entry           *prev;       ///< chains are doubly linked, so a field leaves at once
    };
 
    enum { HashTableSize = 19 };
 
  private:
-   Entry *mHashTable[HashTableSize];
+   enum { IndexFrom = 16 };        // fields from which the index is kept
+
+   Entry        *mHashTable[HashTableSize];
+   Entry        *mTails[HashTableSize];
+   U32           mCount;
+   WordMap<Entry *> mIndex;        // every field by name, once there are IndexFrom of them
+
+   Entry *find(StringTableEntry slotName);   // the field, or null
 
    static Entry *mFreeList;
    static Entry *allocEntry();          // from the pool

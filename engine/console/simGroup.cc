@@ -5,7 +5,19 @@
 #include "console/simManager.h"
 #include "console/console.h"
 
+#include <typeinfo>
+
 IMPLEMENT_CONOBJECT(SimGroup);
+
+// A member that is a plain group has no steps of its own beyond the
+// group's, so its members can be taken in by the walk of the outer group
+// instead of by a call nested one level deeper: groups nest as deep as a
+// script builds them, far deeper than the machine stack would allow.
+static SimGroup *plainGroup(SimObject *obj)
+{
+   SimGroup *group = dynamic_cast<SimGroup *>(obj);
+   return (group && typeid(*group) == typeid(SimGroup)) ? group : nullptr;
+}
 
 SimGroup::~SimGroup()
 {
@@ -14,14 +26,35 @@ SimGroup::~SimGroup()
 
    // Members were unregistered by onRemove; now they are destroyed, highest
    // id first. Each is taken off the list before its destructor runs, so a
-   // member that is itself a group never sees a stale list.
+   // member that is itself a group never sees a stale list. A plain group
+   // member is emptied the same way, its members first, before it is
+   // destroyed: the order of nested destructors, without their nesting.
    objectList.sortId();
-   while (!objectList.empty())
+   Vector<SimGroup *> pending;
+   pending.push_back(this);
+   while (pending.size())
    {
-      SimObject *obj = objectList.last();
-      objectList.decrement();
+      SimGroup *group = pending.last();
+      if (group->objectList.empty())
+      {
+         pending.pop_back();
+         if (group != this)
+            delete group;
+         continue;
+      }
+      SimObject *obj = group->objectList.last();
+      group->objectList.decrement();
       obj->mGroup = nullptr;
-      delete obj;
+      SimGroup *inner = plainGroup(obj);
+      if (!inner || inner->objectList.empty())
+      {
+         delete obj;
+         continue;
+      }
+      for (U32 i = 0; i < inner->objectList.size(); i++)
+         inner->nameDictionary.remove(inner->objectList[i]);
+      inner->objectList.sortId();
+      pending.push_back(inner);
    }
 }
 
@@ -32,7 +65,11 @@ void SimGroup::addObject(SimObject *obj)
    // A group that took in itself or a group it sits in would close a loop of
    // ownership: the loop leaves the tree under the root, is never freed, and
    // walks through it never end. Such an add is refused and nothing moves.
-   for (SimGroup *up = this; up; up = up->mGroup)
+   // Only a group with members can sit above this one, so adding a new or
+   // empty group (how a script builds a deep chain) needs no walk.
+   SimGroup *objGroup = dynamic_cast<SimGroup *>(obj);
+   bool mayHoldThis = obj == this || (objGroup && !objGroup->empty());
+   for (SimGroup *up = this; mayHoldThis && up; up = up->mGroup)
       if (up == obj)
       {
          Con::warnf("Group::add: Object %d cannot be added to itself or to a group inside it", S32(obj->getId()));
@@ -67,19 +104,48 @@ void SimGroup::onRemove()
 {
    // A member's unregistration may delete siblings, which shrinks and
    // reorders the list: bounds are checked at every step and members that
-   // have already left are passed over.
-   objectList.sortId();
-   for (S32 i = S32(objectList.size()) - 1; i >= 0; i--)
+   // have already left are passed over. A plain group member is unregistered
+   // inside this walk, in the order its own onRemove would give: its
+   // members (highest id first, each fully), then the rest of its onRemove
+   // and of its unregistration.
+   struct Frame
    {
-      if (U32(i) >= objectList.size())
+      SimGroup *group;
+      S32       next;   // the member taken next, counting down
+   };
+   Vector<Frame> frames;
+   objectList.sortId();
+   frames.push_back({ this, S32(objectList.size()) - 1 });
+   while (frames.size())
+   {
+      SimGroup *group = frames.last().group;
+      S32 i = frames.last().next--;
+      if (i < 0)
+      {
+         frames.pop_back();
+         if (group == this)
+            break;
+         group->SimSet::onRemove();
+         group->finishUnregister();
+         group->mGroup = frames.last().group;
          continue;
-      SimObject *obj = objectList[i];
+      }
+      if (U32(i) >= group->objectList.size())
+         continue;
+      SimObject *obj = group->objectList[i];
       if (obj->mFlags.test(Removed))
          continue;
       obj->onGroupRemove();
       obj->mGroup = nullptr;
+      if (SimGroup *inner = plainGroup(obj))
+      {
+         inner->mFlags.set(Removed);
+         inner->objectList.sortId();
+         frames.push_back({ inner, S32(inner->objectList.size()) - 1 });
+         continue;
+      }
       obj->unregisterObject();
-      obj->mGroup = this;
+      obj->mGroup = group;
    }
    Parent::onRemove();
 }

@@ -3,6 +3,7 @@
 // event queue.
 //-----------------------------------------------------------------------------
 #include "console/simManager.h"
+#include "console/simEventQueue.h"
 #include "console/simDictionary.h"
 #include "console/simDatablock.h"
 #include "console/simEvents.h"
@@ -34,6 +35,7 @@ SimSet   *gWayPointSet           = nullptr;
 SimSet   *gFlareSet              = nullptr;
 
 SimEvent *gEventQueue    = nullptr;
+static SimEventQueue sQueue;   // gEventQueue is its head
 U32       gEventSequence = 0;
 U32       gCurrentTime   = 0;
 U32       gTargetTime    = 0;
@@ -108,12 +110,12 @@ void stopManager()
    gGhostAlwaysSet = gScopeSensorVisibleSet = gMissileSet = gLightSet = gWayPointSet = gFlareSet = nullptr;
    gActionMapGroup = gClientGroup = gClientConnectionGroup = gGuiGroup = gGuiDataGroup = gTCPGroup = nullptr;
 
-   while (gEventQueue)
+   while (SimEvent *evt = sQueue.head())
    {
-      SimEvent *evt = gEventQueue;
-      gEventQueue = evt->nextEvent;
+      sQueue.unlink(evt);
       delete evt;
    }
+   gEventQueue = nullptr;
 
    delete gNameDictionary;
    gNameDictionary = nullptr;
@@ -250,51 +252,34 @@ U32 postEvent(SimObject *destObject, SimEvent *event, U32 time)
       return 0;
    }
    event->sequenceCount = gEventSequence++;
-
-   SimEvent **walk = &gEventQueue;
-   while (*walk && (*walk)->time < time)
-      walk = &(*walk)->nextEvent;
-   // Equal times keep posting order: the new event goes behind them.
-   while (*walk && (*walk)->time == time)
-      walk = &(*walk)->nextEvent;
-   event->nextEvent = *walk;
-   *walk = event;
+   sQueue.insert(event);
+   gEventQueue = sQueue.head();
    return event->sequenceCount;
 }
 
 void cancelEvent(U32 sequence)
 {
-   for (SimEvent **walk = &gEventQueue; *walk; walk = &(*walk)->nextEvent)
-      if ((*walk)->sequenceCount == sequence)
-      {
-         SimEvent *evt = *walk;
-         *walk = evt->nextEvent;
-         delete evt;
-         return;
-      }
+   if (SimEvent *evt = sQueue.findSequence(sequence))
+   {
+      sQueue.unlink(evt);
+      gEventQueue = sQueue.head();
+      delete evt;
+   }
 }
 
 void cancelPendingEvents(SimObject *obj)
 {
-   for (SimEvent **walk = &gEventQueue; *walk;)
+   while (SimEvent *evt = sQueue.firstFor(obj))
    {
-      if ((*walk)->destObject == obj)
-      {
-         SimEvent *evt = *walk;
-         *walk = evt->nextEvent;
-         delete evt;
-      }
-      else
-         walk = &(*walk)->nextEvent;
+      sQueue.unlink(evt);
+      gEventQueue = sQueue.head();
+      delete evt;
    }
 }
 
 bool isEventPending(U32 sequence)
 {
-   for (SimEvent *walk = gEventQueue; walk; walk = walk->nextEvent)
-      if (walk->sequenceCount == sequence)
-         return true;
-   return false;
+   return sQueue.findSequence(sequence) != nullptr;
 }
 
 U32 getCurrentTime()
@@ -310,10 +295,11 @@ U32 getTargetTime()
 void advanceClock(U32 targetTime)
 {
    gTargetTime = targetTime;
-   while (gEventQueue && gEventQueue->time <= targetTime)
+   while (sQueue.head() && sQueue.head()->time <= targetTime)
    {
-      SimEvent *evt = gEventQueue;
-      gEventQueue = evt->nextEvent;
+      SimEvent *evt = sQueue.head();
+      sQueue.unlink(evt);
+      gEventQueue = sQueue.head();
       gCurrentTime = evt->time;
       evt->process(evt->destObject);
       delete evt;

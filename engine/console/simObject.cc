@@ -3,6 +3,7 @@
 // serialisation, and its console methods.
 //-----------------------------------------------------------------------------
 #include "console/simObject.h"
+#include "console/wordMap.h"
 #include "console/simFieldDictionary.h"
 #include "console/simDictionary.h"
 #include "console/simGroup.h"
@@ -128,6 +129,11 @@ void SimObject::unregisterObject()
 {
    mFlags.set(Removed);
    onRemove();
+   finishUnregister();
+}
+
+void SimObject::finishUnregister()
+{
    clearAllNotifications();
    if (mGroup)
       mGroup->removeObject(this);
@@ -202,68 +208,120 @@ U32 SimObject::getNotifyPoolCount()
    return sNotifyPoolCount;
 }
 
+void SimObject::pushNotify(Notify *note)
+{
+   note->prev = nullptr;
+   note->next = mNotifyList;
+   if (mNotifyList)
+      mNotifyList->prev = note;
+   mNotifyList = note;
+}
+
+void SimObject::unlinkNotify(Notify *note)
+{
+   if (note->prev)
+      note->prev->next = note->next;
+   else
+      mNotifyList = note->next;
+   if (note->next)
+      note->next->prev = note->prev;
+   note->next = note->prev = nullptr;
+}
+
 SimObject::Notify *SimObject::removeNotify(void *ptr, Notify::Type type)
 {
-   for (Notify **list = &mNotifyList; *list; list = &(*list)->next)
-   {
-      if ((*list)->ptr == ptr && (*list)->type == type)
+   for (Notify *walk = mNotifyList; walk; walk = walk->next)
+      if (walk->ptr == ptr && walk->type == type)
       {
-         Notify *ret = *list;
-         *list = ret->next;
-         return ret;
+         unlinkNotify(walk);
+         return walk;
       }
-   }
    return nullptr;
 }
 
+// The two records of a watch are made together at the fronts of both lists
+// and always leave together, so the first Delete record for a watcher in
+// the watched object's list mirrors the first Clear record for that object
+// in the watcher's list. A set with many members holds as many Clear
+// records; they are reached through their mirrors in the members' short
+// lists instead of by a walk of the set's list.
 void SimObject::deleteNotify(SimObject *obj)
 {
-   Notify *note = allocNotify();
-   note->ptr  = this;
-   note->type = Notify::DeleteNotify;
-   note->next = obj->mNotifyList;
-   obj->mNotifyList = note;
+   Notify *watched = allocNotify();
+   watched->ptr  = this;
+   watched->type = Notify::DeleteNotify;
+   obj->pushNotify(watched);
 
-   note = allocNotify();
-   note->ptr  = obj;
-   note->type = Notify::ClearNotify;
-   note->next = mNotifyList;
-   mNotifyList = note;
+   Notify *watcher = allocNotify();
+   watcher->ptr  = obj;
+   watcher->type = Notify::ClearNotify;
+   pushNotify(watcher);
+
+   watched->mirror = watcher;
+   watcher->mirror = watched;
 }
 
 void SimObject::clearNotify(SimObject *obj)
 {
-   freeNotify(obj->removeNotify(this, Notify::DeleteNotify));
-   freeNotify(removeNotify(obj, Notify::ClearNotify));
+   Notify *watched = obj->removeNotify(this, Notify::DeleteNotify);
+   if (!watched)
+      return;
+   unlinkNotify(watched->mirror);
+   freeNotify(watched->mirror);
+   freeNotify(watched);
+}
+
+// The newest reference record of each variable, so that forgetting one
+// does not walk a list that may hold a record per member of a large set.
+// A variable refers to one object at a time; a record not found here (an
+// older one for the same variable) is searched for as before.
+static WordMap<SimObject::Notify *> &referenceRecords()
+{
+   static WordMap<SimObject::Notify *> *records = new (__FILE_NAME__, __LINE__) WordMap<SimObject::Notify *>;
+   return *records;
 }
 
 void SimObject::registerReference(SimObject **ptr)
 {
    Notify *note = allocNotify();
-   note->ptr  = ptr;
-   note->type = Notify::ObjectRef;
-   note->next = mNotifyList;
-   mNotifyList = note;
+   note->ptr    = ptr;
+   note->type   = Notify::ObjectRef;
+   note->mirror = nullptr;
+   note->owner  = this;
+   pushNotify(note);
+   referenceRecords().insert(uintptr_t(ptr), note);
 }
 
 void SimObject::unregisterReference(SimObject **ptr)
 {
+   Notify **newest = referenceRecords().find(uintptr_t(ptr));
+   if (newest && (*newest)->owner == this && (*newest)->ptr == ptr && (*newest)->type == Notify::ObjectRef)
+   {
+      Notify *note = *newest;
+      referenceRecords().remove(uintptr_t(ptr));
+      unlinkNotify(note);
+      freeNotify(note);
+      return;
+   }
    freeNotify(removeNotify(ptr, Notify::ObjectRef));
 }
 
 void SimObject::clearAllNotifications()
 {
-   for (Notify **walk = &mNotifyList; *walk;)
+   for (Notify *note = mNotifyList; note;)
    {
-      Notify *note = *walk;
-      if (note->type != Notify::ClearNotify)
+      Notify *next = note->next;
+      if (note->type == Notify::ClearNotify)
       {
-         walk = &note->next;
-         continue;
+         // An object watching itself holds both halves in this list.
+         if (next == note->mirror)
+            next = next->next;
+         unlinkNotify(note);
+         static_cast<SimObject *>(note->ptr)->unlinkNotify(note->mirror);
+         freeNotify(note->mirror);
+         freeNotify(note);
       }
-      *walk = note->next;
-      freeNotify(static_cast<SimObject *>(note->ptr)->removeNotify(this, Notify::DeleteNotify));
-      freeNotify(note);
+      note = next;
    }
 }
 
@@ -274,17 +332,23 @@ void SimObject::processDeleteNotifies()
    while (mNotifyList)
    {
       Notify *note = mNotifyList;
-      mNotifyList = note->next;
+      unlinkNotify(note);
 
       if (note->type == Notify::DeleteNotify)
       {
          SimObject *watcher = static_cast<SimObject *>(note->ptr);
-         Notify *mirror = watcher->removeNotify(this, Notify::ClearNotify);
+         Notify *mirror = note->mirror;
+         watcher->unlinkNotify(mirror);
          watcher->onDeleteNotify(this);
          freeNotify(mirror);
       }
       else if (note->type == Notify::ObjectRef)
+      {
+         Notify **newest = referenceRecords().find(uintptr_t(note->ptr));
+         if (newest && *newest == note)
+            referenceRecords().remove(uintptr_t(note->ptr));
          *static_cast<SimObject **>(note->ptr) = nullptr;
+      }
 
       freeNotify(note);
    }
@@ -329,6 +393,9 @@ namespace
 // long names never collapse into one field.
 StringTableEntry indexedFieldName(StringTableEntry slotName, const char *array)
 {
+   // No index: the name is the slot's own text, found without formatting.
+   if (!array[0])
+      return StringTable->insert(slotName, false);
    char    small[256];
    dsize_t len = dStrlen(slotName) + dStrlen(array) + 1;
    char   *buffer = len <= sizeof(small) ? small : static_cast<char *>(dMalloc(len));

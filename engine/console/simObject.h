@@ -46,6 +46,9 @@ class SimObject : public ConsoleObject
       } type;
       void   *ptr;
       Notify *next;
+      Notify *prev;     ///< the list is doubly linked, so a record leaves it at once
+      Notify *mirror;   ///< the other half of a Clear/Delete pair, in the other object's list
+      SimObject *owner; ///< whose list holds an ObjectRef record
    };
 
    enum
@@ -82,6 +85,8 @@ class SimObject : public ConsoleObject
    static Notify *allocNotify();                // a record from the pool
    static void    freeNotify(Notify *note);     // back to the pool
    Notify *removeNotify(void *ptr, Notify::Type type);   // unlink the first matching record
+   void    pushNotify(Notify *note);            // onto the front of mNotifyList
+   void    unlinkNotify(Notify *note);          // out of mNotifyList
 
  public:
    SimObject();
@@ -95,6 +100,7 @@ class SimObject : public ConsoleObject
    bool registerObject(U32 id);                 // the same with a fixed id
    bool registerObject(const char *name);       // the same under a name
    void unregisterObject();                     // out of the simulation, not destroyed
+   void finishUnregister();                     // the steps of unregisterObject after onRemove
    void deleteObject();                         // unregister, then destroy
 
    //--- virtual interface

@@ -12,6 +12,91 @@ IMPLEMENT_CONOBJECT(SimSet);
 // SimObjectList
 //-----------------------------------------------------------------------------
 
+// The index is built when a search first needs it, so a list that is sorted
+// and then emptied (a group being torn down) never builds it again.
+void SimObjectList::buildIndex()
+{
+   mPositions.clear();
+   for (U32 i = 0; i < size(); i++)
+      mPositions.insert(uintptr_t((*this)[i]), i);
+   mIndexed = true;
+}
+
+void SimObjectList::indexFrom(U32 first)
+{
+   if (!mIndexed)
+      return;
+   for (U32 i = first; i < size(); i++)
+      mPositions.insert(uintptr_t((*this)[i]), i);
+}
+
+// The lists hold each object once (every add checks), so an object that
+// leaves the list leaves the index.
+void SimObjectList::unindex(SimObject *obj)
+{
+   if (mIndexed)
+      mPositions.remove(uintptr_t(obj));
+}
+
+S32 SimObjectList::find_next(SimObject *obj)
+{
+   if (!mIndexed)
+   {
+      if (size() < IndexFrom)
+         return Parent::find_next(obj);
+      buildIndex();
+   }
+   U32 *at = mPositions.find(uintptr_t(obj));
+   if (!at)
+      return -1;
+   if (*at < size() && (*this)[*at] == obj)
+      return S32(*at);
+   // Reordered through address(): found by a walk and put right.
+   S32 found = Parent::find_next(obj);
+   if (found == -1)
+      mPositions.remove(uintptr_t(obj));
+   else
+      *at = U32(found);
+   return found;
+}
+
+void SimObjectList::push_back(SimObject *obj)
+{
+   Parent::push_back(obj);
+   indexFrom(size() - 1);
+}
+
+void SimObjectList::insert(U32 index, SimObject *obj)
+{
+   Parent::insert(index, obj);
+   indexFrom(index);
+}
+
+void SimObjectList::erase(U32 index)
+{
+   SimObject *obj = (*this)[index];
+   Parent::erase(index);
+   indexFrom(index);
+   unindex(obj);
+}
+
+void SimObjectList::erase_fast(U32 index)
+{
+   SimObject *obj = (*this)[index];
+   Parent::erase_fast(index);
+   unindex(obj);
+   // Only the last member moved: into the hole.
+   if (mIndexed && index < size())
+      mPositions.insert(uintptr_t((*this)[index]), index);
+}
+
+void SimObjectList::decrement()
+{
+   SimObject *obj = last();
+   Parent::decrement();
+   unindex(obj);
+}
+
 void SimObjectList::pushBack(SimObject *obj)
 {
    if (find_next(obj) == -1)
@@ -29,7 +114,7 @@ void SimObjectList::pushBackForce(SimObject *obj)
 void SimObjectList::pushFront(SimObject *obj)
 {
    if (find_next(obj) == -1)
-      push_front(obj);
+      insert(0, obj);
 }
 
 void SimObjectList::remove(SimObject *obj)
@@ -57,7 +142,14 @@ S32 SimObjectList::compareId(SimObject *const *a, SimObject *const *b)
 void SimObjectList::sortId()
 {
    if (size() > 1)
+   {
       sort(compareId);
+      if (mIndexed)
+      {
+         mPositions.clear();
+         mIndexed = false;
+      }
+   }
 }
 
 //-----------------------------------------------------------------------------
@@ -188,15 +280,32 @@ void SimSet::write(Stream &stream, U32 tabStop, U32 flags)
 SimSetIterator::SimSetIterator(SimSet *set)
 {
    if (set && !set->empty())
-      stack.push_back({ set, set->begin() });
+      push(set);
 }
 
+// Sets nest as deep as scripts make them, so the stack is not searched.
 bool SimSetIterator::isOnStack(SimSet *set) const
 {
-   for (U32 i = 0; i < stack.size(); i++)
-      if (stack[i].set == set)
-         return true;
-   return false;
+   return onStack.find(uintptr_t(set)) != nullptr;
+}
+
+void SimSetIterator::push(SimSet *set)
+{
+   stack.push_back({ set, set->begin() });
+   U32 *count = onStack.find(uintptr_t(set));
+   if (count)
+      (*count)++;
+   else
+      onStack.insert(uintptr_t(set), 1);
+}
+
+void SimSetIterator::pop()
+{
+   SimSet *set = stack.last().set;
+   stack.pop_back();
+   U32 *count = onStack.find(uintptr_t(set));
+   if (count && !--*count)
+      onStack.remove(uintptr_t(set));
 }
 
 SimObject *SimSetIterator::operator*()
@@ -215,13 +324,13 @@ SimObject *SimSetIterator::operator++()
    SimSet *set = dynamic_cast<SimSet *>(*stack.last().itr);
    if (set && !set->empty() && !isOnStack(set))
    {
-      stack.push_back({ set, set->begin() });
+      push(set);
       return *set->begin();
    }
 
    while (++stack.last().itr == stack.last().set->end())
    {
-      stack.pop_back();
+      pop();
       if (stack.empty())
          return nullptr;
    }

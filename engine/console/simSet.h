@@ -8,13 +8,50 @@
 
 #include "console/simObject.h"
 #include "core/tVector.h"
+#include "console/wordMap.h"
 
 /// A list of object pointers; removal moves the last element into the hole.
-class SimObjectList : public Vector<SimObject *>
+/// A list past a few members keeps an index from member to position beside
+/// it (built on the first search that needs it, dropped when the list is
+/// sorted), so membership and removal do not walk the list. Every change goes
+/// through these members; a reordering made through address() is repaired
+/// as it is met, since each position taken from the index is checked.
+class SimObjectList : private Vector<SimObject *>
 {
+   typedef Vector<SimObject *> Parent;
+   enum { IndexFrom = 16 };              // members from which the index is kept
+
    static S32 compareId(SimObject *const *a, SimObject *const *b);
 
+   WordMap<U32> mPositions;
+   bool         mIndexed;
+
+   void buildIndex();                    // every position entered
+   void indexFrom(U32 first);            // positions of first.. entered anew, when indexed
+   void unindex(SimObject *obj);         // its position dropped
+
  public:
+   using Parent::iterator;
+   using Parent::const_iterator;
+   using Parent::begin;
+   using Parent::end;
+   using Parent::size;
+   using Parent::empty;
+   using Parent::first;
+   using Parent::last;
+   using Parent::address;
+   using Parent::operator[];
+
+   SimObjectList() : mIndexed(false) {}
+
+   S32  find_next(SimObject *obj);       // position of obj, -1 when absent
+   bool contains(SimObject *obj) { return find_next(obj) != -1; }
+   void push_back(SimObject *obj);       // append (duplicates not checked)
+   void insert(U32 index, SimObject *obj); // before index
+   void erase(U32 index);                // order kept
+   void erase_fast(U32 index);           // the last element moves into the hole
+   void decrement();                     // drop the last element
+
    void pushBack(SimObject *obj);        // append unless present
    void pushBackForce(SimObject *obj);   // move to the end, appending if absent
    void pushFront(SimObject *obj);       // insert at the front unless present
@@ -70,8 +107,11 @@ class SimSetIterator
       SimSet::iterator  itr;
    };
    Vector<Entry> stack;
+   WordMap<U32>  onStack;                // how often each set is on the stack
 
    bool isOnStack(SimSet *set) const;    // the set is being walked already
+   void push(SimSet *set);
+   void pop();
 
  public:
    SimSetIterator(SimSet *set);

@@ -3,7 +3,8 @@
 //
 // Storage is raw memory from the engine heap; every change of size goes
 // through VectorResize, which rounds the capacity up to a multiple of 16
-// elements. Elements are constructed and destroyed in place, so the array may
+// elements. Growth past the capacity takes at least half as much again, so
+// appending one element at a time costs amortised constant time. Elements are constructed and destroyed in place, so the array may
 // hold any copyable type.
 //-----------------------------------------------------------------------------
 #ifndef _EF_TVECTOR_H_
@@ -117,6 +118,12 @@ template <class T> inline void Vector<T>::reserve(U32 count)
 {
    if (count <= mArraySize)
       return;
+   // Growing takes at least half the capacity again, so an array grown one
+   // element at a time moves its elements a bounded number of times per
+   // element and never holds more than about half its count spare.
+   U64 grown = U64(mArraySize) + mArraySize / 2;
+   if (grown > count)
+      count = grown < 0xFFFFFFF0u ? U32(grown) : 0xFFFFFFF0u;
    U32 keep = mElementCount;
    if (!std::is_trivially_copyable<T>::value && mElementCount)
    {

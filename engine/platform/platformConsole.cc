@@ -78,6 +78,15 @@ void removeConsumer(ConsumerCallback cb)
       sgHooks->removeConsumer(cb);
 }
 
+static VariableBinder sgBinder = nullptr;
+
+void installBinder(VariableBinder binder) { sgBinder = binder; }
+
+bool addVariable(const char *name, S32 type, void *pointer)
+{
+   return sgHooks && sgBinder && sgBinder(name, type, pointer);
+}
+
 #define EF_COMMAND_CTOR(CbType, member)                                                   \
    Command::Command(const char *n, CbType cb, const char *u, S32 mn, S32 mx)             \
       : name(n), usage(u), minArgs(mn), maxArgs(mx), sc(nullptr), ic(nullptr),          \

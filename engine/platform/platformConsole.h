@@ -41,6 +41,10 @@ namespace PlatformConsole
       void        (*removeConsumer)(ConsumerCallback cb);
    };
 
+   /// Binds a variable to native storage; installed with the hooks.
+   typedef bool (*VariableBinder)(const char *name, S32 type, void *pointer);
+   void        installBinder(VariableBinder binder);  // null: nothing to bind to
+
    void        install(const Hooks *hooks);      // console up: route calls to it (null: console down)
    bool        isActive();                       // console up and accepting output
    void        printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -51,6 +55,9 @@ namespace PlatformConsole
    void        setVariable(const char *name, const char *value);
    void        addConsumer(ConsumerCallback cb);
    void        removeConsumer(ConsumerCallback cb);
+   /// Binds a console variable to native storage of a console type (3 is a
+   /// one-byte boolean); false while the console is down.
+   bool        addVariable(const char *name, S32 type, void *pointer);
 
    /// A global command declared below the console; a static instance joins
    /// the list at static-initialisation time. Exactly one callback is set.

@@ -2,9 +2,10 @@
 // The force-feedback service: projects of named effects, loaded from ".ifr"
 // project files, whose effects are created, started and stopped by name.
 //
-// This host drives no force-feedback hardware. A project opens when its file
-// can be read; every effect name is accepted, and each create, start and stop
-// is recorded (ForceFeedback::getCall) so the caller's behaviour can be seen.
+// A project opens when its file can be read; every effect name is accepted,
+// and each create, start and stop is recorded (ForceFeedback::getCall) so the
+// caller's behaviour can be seen. When a joystick with force feedback is
+// present the host also plays started effects on it.
 //-----------------------------------------------------------------------------
 #ifndef _EF_PLATFORMFORCEFEEDBACK_H_
 #define _EF_PLATFORMFORCEFEEDBACK_H_

@@ -6,9 +6,10 @@
 // device is acquired, DInputManager::process turns every change into
 // InputEvent records through buildEvent and posts them to Game.
 //
-// This host has no device interface of its own: devices come from the host
-// device list (addHostDevice), which the machine's own device reader or a
-// test fills before Input::init. With no device listed the manager cannot
+// Devices come from the host: its device source lists the machine's devices
+// when the manager starts and adds or removes them as they come and go, and
+// the host device list (addHostDevice) holds devices a program or a test
+// makes itself before Input::init. With no device at all the manager cannot
 // start and the layer runs disabled, as on a machine without input hardware.
 //-----------------------------------------------------------------------------
 #ifndef _EF_PLATFORMINPUTDEVICE_H_
@@ -81,6 +82,9 @@ class DInputManager
    U32  getDeviceCount() const { return mDeviceCount; }  // devices found
    DInputDevice *getDevice(U32 i) const { return mDevices[i]; } // a device by index
    DInputDevice *findDevice(U32 type, U32 inst) const; // a device by type and instance, or null
+   bool addDevice(DInputDevice *device);              // a device that arrived (owned); acquired when its type is active
+   void removeDevice(DInputDevice *device);           // a device that left: released and deleted, nothing more read
+   void applyPreferences();                           // take or release each type as its enabled setting now says
 
    bool enableKeyboard();                             // set the keyboard enabled; acquire it when active
    void disableKeyboard();                            // set it disabled and release it

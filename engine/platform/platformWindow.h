@@ -2,8 +2,8 @@
 // The application window's state as the rest of the engine sees it: its size,
 // mouse confinement and the modifier keys the input layer reports.
 //
-// On a host without a window these act on no window: the state is kept, and
-// nothing is shown.
+// Without a window these act on no window: the state is kept, and nothing
+// is shown.
 //-----------------------------------------------------------------------------
 #ifndef _EF_PLATFORMWINDOW_H_
 #define _EF_PLATFORMWINDOW_H_
@@ -25,6 +25,11 @@ namespace Platform
    void             setModifierKeys(S32 modifierKeys); // the input layer's modifier-key bits
    void             hideTheTaskbar();               // does nothing
    void             restoreTheTaskbar();            // does nothing
+
+   /// One pass of the event loop: the window's messages and the devices'
+   /// changes become messages and events, waiting up to waitMs for the
+   /// first; true when anything arrived.
+   bool             processEvents(U32 waitMs);
 }
 
 #endif // _EF_PLATFORMWINDOW_H_

@@ -145,7 +145,18 @@ Profiler::Profiler()
    mDumpToFile = false;
    mDumpFileName[0] = 0;
    gProfiler = this;
-   Memory::setProfileHook(memoryProfileHook);
+   updateHeapHook();
+}
+
+// The heap's sections matter only while the profiler times them or has an
+// enable change waiting for the next return to depth 0; otherwise the heap
+// runs with no hook at all. The hook changes only between heap sections (the
+// profiler is never called from inside one but through the hook), so every
+// section the hook saw open it also sees close.
+void Profiler::updateHeapHook()
+{
+   if (gProfiler == this)
+      Memory::setProfileHook((mEnabled || mNextEnable) ? memoryProfileHook : nullptr);
 }
 
 Profiler::~Profiler()
@@ -271,12 +282,14 @@ void Profiler::pop(bool mayDump)
       if (!mEnabled && mNextEnable)
          startHighResolutionTimer(mCurrentProfilerData->mStartTime);
       mEnabled = mNextEnable;
+      updateHeapHook();
    }
 }
 
 void Profiler::enable(bool enabled)
 {
    mNextEnable = enabled;
+   updateHeapHook();
 }
 
 void Profiler::dumpToConsole()
@@ -333,6 +346,7 @@ void Profiler::reset()
    top->mSubTime = 0;
    mCurrentProfilerData = top;
    mCurrentHash = 0;
+   updateHeapHook();
 }
 
 void Profiler::enableMarker(const char *name, bool enable)

@@ -105,6 +105,7 @@ class Profiler
    Profiler &operator=(const Profiler &) = delete;
 
    void pop(bool mayDump);                       // hashPop, with the dump at depth 0 allowed or not
+   void updateHeapHook();                        // the heap's hook set only while it can matter
    void dump();                                  // write what is pending, then clear the requests
 
    U32           mCurrentHash;                   ///< name hash of the innermost open marker

@@ -74,7 +74,10 @@ void              clearWinMessages();
 
 void InitInput();            // clear key and button state, read Caps Lock
 void InitWindowClass();      // register the window classes (nothing to register here)
-void GetDesktopState();      // the desktop's mode into winState (headless: all 0)
+void GetDesktopState();      // the desktop's mode into winState (no display in use: all 0)
+/// The desktop's mode from the display; without `connect` only when the
+/// program already uses the display. False (all 0) without one.
+bool readDesktopMode(bool connect, S32 *width, S32 *height, S32 *bitsPerPixel);
 void installRedBookDevices();// CD-audio devices (none on this host)
 void setMouseClipping();     // apply windowLocked and windowActive to the cursor
 

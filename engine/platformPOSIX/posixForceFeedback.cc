@@ -1,8 +1,13 @@
 //-----------------------------------------------------------------------------
 // The host's force-feedback service: readable project files, effects
-// accepted by name, and a record of every call.
+// accepted by name, and a record of every call. Behind the record, when a
+// joystick with force feedback is plugged in, a started effect plays on it as
+// a rumble (a quarter second per iteration, or until stopped for endless
+// play), since the project files' own effect descriptions are not read here.
 //-----------------------------------------------------------------------------
 #include "platform/platformForceFeedback.h"
+#include "platformPOSIX/posixSDL.h"
+#include "platformPOSIX/posixSDLInput.h"
 #include "platform/platformFile.h"
 #include "platform/platform.h"
 
@@ -29,6 +34,25 @@ void record(ForceFeedback::Call::Kind kind, const char *project, const char *eff
    c.iterations = iterations;
    c.param = param;
    c.withDevice = withDevice;
+}
+
+enum { RumbleMsPerIteration = 250, MaxRumbleMs = 60000 };
+
+void rumbleStart(long iterations)
+{
+   SDL_Haptic *haptic = SDLInput::getHaptic();
+   if (!haptic)
+      return;
+   Uint32 length = iterations < 0 ? SDL_HAPTIC_INFINITY
+                 : iterations > MaxRumbleMs / RumbleMsPerIteration ? U32(MaxRumbleMs)
+                 : U32(iterations) * RumbleMsPerIteration;
+   SDLHost::fn().SDL_HapticRumblePlay(haptic, 0.75f, length);
+}
+
+void rumbleStop()
+{
+   if (SDL_Haptic *haptic = SDLInput::getHaptic())
+      SDLHost::fn().SDL_HapticRumbleStop(haptic);
 }
 
 } // namespace
@@ -103,6 +127,7 @@ S32 CImmProject::Start(const char *name, long iterations, U32, CImmDevice *devic
    if (!name || !*name)
       return 0;
    record(ForceFeedback::Call::Start, mFileName, name, iterations, 0, device != nullptr);
+   rumbleStart(iterations);
    return 1;
 }
 
@@ -111,5 +136,6 @@ S32 CImmProject::Stop(const char *name)
    if (!name || !*name)
       return 0;
    record(ForceFeedback::Call::Stop, mFileName, name, 0, 0, false);
+   rumbleStop();
    return 1;
 }

@@ -31,6 +31,17 @@ U16 findKeyCode(U16 ascii, KEY_STATE state)
    return 0;
 }
 
+// A preference becomes a console variable bound to the setting (type 3, a
+// one-byte boolean), so a script that sets it later changes the setting
+// itself. A value set before the binding is kept.
+void bindPreference(const char *name, bool *setting)
+{
+   char var[64];
+   dSprintf(var, sizeof(var), "$%s", name);
+   *setting = PlatformConsole::getBoolVariable(var, *setting);
+   PlatformConsole::addVariable(name, 3, setting);
+}
+
 } // namespace
 
 namespace InputState
@@ -60,9 +71,9 @@ void Input::init()
    }
    else
    {
-      DInputManager::smKeyboardEnabled = PlatformConsole::getBoolVariable("$pref::Input::KeyboardEnabled", DInputManager::smKeyboardEnabled);
-      DInputManager::smMouseEnabled    = PlatformConsole::getBoolVariable("$pref::Input::MouseEnabled", DInputManager::smMouseEnabled);
-      DInputManager::smJoystickEnabled = PlatformConsole::getBoolVariable("$pref::Input::JoystickEnabled", DInputManager::smJoystickEnabled);
+      bindPreference("pref::Input::KeyboardEnabled", &DInputManager::smKeyboardEnabled);
+      bindPreference("pref::Input::MouseEnabled", &DInputManager::smMouseEnabled);
+      bindPreference("pref::Input::JoystickEnabled", &DInputManager::smJoystickEnabled);
       PlatformConsole::printf("   DirectInput enabled.");
    }
    fillAsciiTable();

@@ -16,12 +16,11 @@
 #include "platformPOSIX/platformPOSIX.h"
 #include "platform/platformConsole.h"
 
-// Headless: no display to ask, so the desktop mode is all zero.
+// The desktop's mode, when this program already talks to the display (a
+// window is open); otherwise all 0 until a script asks for it.
 void GetDesktopState()
 {
-   winState.desktopBitsPixel = 0;
-   winState.desktopWidth = 0;
-   winState.desktopHeight = 0;
+   readDesktopMode(false, &winState.desktopWidth, &winState.desktopHeight, &winState.desktopBitsPixel);
 }
 
 //-----------------------------------------------------------------------------
@@ -31,6 +30,9 @@ static const char *cgetDesktopResolution(SimObject *, S32, const char **)
 {
    // Used by the console before the next call, like its own return buffer.
    static char result[48];
+   // Asked before any window: the display is reached now, if there is one.
+   if (!winState.desktopWidth)
+      readDesktopMode(true, &winState.desktopWidth, &winState.desktopHeight, &winState.desktopBitsPixel);
    dSprintf(result, sizeof(result), "%d %d %d", winState.desktopWidth, winState.desktopHeight,
             winState.desktopBitsPixel);
    return result;

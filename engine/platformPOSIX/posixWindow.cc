@@ -2,13 +2,15 @@
 // Platform start-up and shutdown, and the application window's state and
 // message procedure.
 //
-// This host has no window system on the tool's path, so the window is a
-// model: the state the window code keeps is kept, the cursor is a record of
-// where it would be, and nothing is drawn. The message procedure is written
-// against this host's own message numbers, for whatever delivers them.
+// The window itself is the video layer's (posixVideo.cc); its messages reach
+// the procedure here through the device source (posixSDLInput.cc), in this
+// host's own message numbers. Without a window the state is a model: it is
+// kept, the cursor is a record of where it would be, and nothing is shown.
 //-----------------------------------------------------------------------------
 #include "platformPOSIX/platformPOSIX.h"
 #include "platformPOSIX/posixConsole.h"
+#include "platformPOSIX/posixSDLInput.h"
+#include "platformPOSIX/posixSDL.h"
 #include "platform/gameInterface.h"
 #include "platform/platformConsole.h"
 #include "platform/platformInput.h"
@@ -37,9 +39,37 @@ bool            sgDoubleByteEnabled = false;
 U32             lastTimeTick = 0;
 HostCursor      hostCursor = {true, false, {0, 0}};
 
-// The window's screen rectangle: there is no window, so it is empty at 0,0.
+// The window's screen rectangle; empty at 0,0 without a window.
 struct HostRect { S32 left, top, right, bottom; };
-static const HostRect sgWindowRect = {0, 0, 0, 0};
+
+static SDL_Window *appWindow() { return static_cast<SDL_Window *>(winState.appWindow); }
+
+static HostRect windowRect()
+{
+   HostRect r = {0, 0, 0, 0};
+   if (SDL_Window *win = appWindow())
+   {
+      S32 w = 0, h = 0;
+      SDLHost::fn().SDL_GetWindowPosition(win, &r.left, &r.top);
+      SDLHost::fn().SDL_GetWindowSize(win, &w, &h);
+      r.right = r.left + w;
+      r.bottom = r.top + h;
+   }
+   return r;
+}
+
+// The cursor record applied to the real window: shown or hidden, held inside
+// it, and placed where the record says.
+static void applyCursor(const HostRect &r, bool move)
+{
+   SDL_Window *win = appWindow();
+   if (!win)
+      return;
+   SDLHost::fn().SDL_ShowCursor(hostCursor.visible ? SDL_ENABLE : SDL_DISABLE);
+   SDLHost::fn().SDL_SetWindowGrab(win, hostCursor.confined ? SDL_TRUE : SDL_FALSE);
+   if (windowActive && move)
+      SDLHost::fn().SDL_WarpMouseInWindow(win, hostCursor.pos.x - r.left, hostCursor.pos.y - r.top);
+}
 
 //-----------------------------------------------------------------------------
 // Unhandled messages, newest first (engine heap, grown as needed)
@@ -99,6 +129,7 @@ void Platform::shutdown()
    Platform::setWindowLocked(false);
    Video::destroy();
    Input::destroy();
+   SDLInput::stop();
    WinConsole::destroy();
 }
 
@@ -134,15 +165,30 @@ static S32 floorHalf(S32 v)
 //-----------------------------------------------------------------------------
 void setMouseClipping()
 {
+   // A real pointer is where it is: the record follows it before it is kept
+   // (over the window, from the window's own latest pointer position).
+   const bool wasConfined = hostCursor.confined;
    hostCursor.confined = false;
+   const HostRect r = windowRect();
+   if (SDL_Window *win = appWindow())
+   {
+      if (SDLHost::fn().SDL_GetMouseFocus() == win)
+      {
+         SDLHost::fn().SDL_GetMouseState(&hostCursor.pos.x, &hostCursor.pos.y);
+         hostCursor.pos.x += r.left;
+         hostCursor.pos.y += r.top;
+      }
+      else
+         SDLHost::fn().SDL_GetGlobalMouseState(&hostCursor.pos.x, &hostCursor.pos.y);
+   }
    if (!windowActive)
    {
       hostCursor.visible = true;
+      applyCursor(r, false);
       return;
    }
 
    hostCursor.visible = false;
-   const HostRect &r = sgWindowRect;
    if (windowLocked)
    {
       lastCursorPos.x = hostCursor.pos.x - r.left;
@@ -156,9 +202,14 @@ void setMouseClipping()
       hostCursor.pos.x = r.left + lastCursorPos.x;
       hostCursor.pos.y = r.top + lastCursorPos.y;
    }
+   applyCursor(r, windowLocked || wasConfined);
 }
 
-void Platform::minimizeWindow() {}
+void Platform::minimizeWindow()
+{
+   if (SDL_Window *win = appWindow())
+      SDLHost::fn().SDL_MinimizeWindow(win);
+}
 
 PlatformPoint2I *Platform::getWindowSize()
 {
@@ -231,8 +282,12 @@ S64 WindowProc(void *, U32 message, U32 wParam, U32 lParam)
          {
             Video::reactivate();
             hostCursor.visible = false;
+            if (appWindow())
+               SDLHost::fn().SDL_ShowCursor(SDL_DISABLE);
             if (Video::isFullScreen())
                Platform::hideTheTaskbar();
+            if (SDL_Window *win = appWindow())
+               SDLHost::fn().SDL_RaiseWindow(win);
          }
          else
          {

@@ -6,6 +6,7 @@
 #include "platform/platformInputDevice.h"
 #include "platform/platformKeyboardLayout.h"
 #include "platform/platformWindow.h"
+#include "platform/platformVideo.h"
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
 #include "platformWin32/winDirectInput.h"
@@ -351,6 +352,58 @@ bool DInputManager::init()
    return mEnabled;
 }
 
+// A device beyond the sixteenth is refused and deleted.
+bool DInputManager::addDevice(DInputDevice *device)
+{
+   if (!device)
+      return false;
+   if (mDeviceCount == MaxDevices)
+   {
+      delete device;
+      return false;
+   }
+   mDevices[mDeviceCount++] = device;
+   if (!Input::isActive())
+      return true;
+   bool wanted = device->getType() == KeyboardDeviceType ? smKeyboardEnabled
+               : device->getType() == JoystickDeviceType ? smJoystickEnabled
+               : smMouseEnabled && Video::isFullScreen();
+   if (wanted)
+      device->acquire();
+   return true;
+}
+
+void DInputManager::removeDevice(DInputDevice *device)
+{
+   for (U32 i = 0; i < mDeviceCount; i++)
+      if (mDevices[i] == device)
+      {
+         device->unacquire();
+         delete device;
+         dMemmove(mDevices + i, mDevices + i + 1, (mDeviceCount - i - 1) * sizeof(DInputDevice *));
+         mDeviceCount--;
+         return;
+      }
+}
+
+//-----------------------------------------------------------------------------
+// The enabled settings are console variables a script may set at any time;
+// each pass of the loop brings the devices in line with them while the
+// layer is active.
+//-----------------------------------------------------------------------------
+void DInputManager::applyPreferences()
+{
+   if (!mEnabled || !Input::isActive())
+      return;
+   if (smKeyboardEnabled != isKeyboardActive())
+      smKeyboardEnabled ? (void)activateKeyboard() : deactivateKeyboard();
+   bool mouseWanted = smMouseEnabled && Video::isFullScreen();
+   if (mouseWanted != isMouseActive())
+      mouseWanted ? (void)activateMouse() : deactivateMouse();
+   if (smJoystickEnabled != isJoystickActive())
+      smJoystickEnabled ? (void)activateJoystick() : deactivateJoystick();
+}
+
 DInputDevice *DInputManager::findDevice(U32 type, U32 inst) const
 {
    for (U32 i = 0; i < mDeviceCount; i++)
@@ -451,6 +504,7 @@ void DInputManager::disableJoystick()
 
 void DInputManager::process()
 {
+   applyPreferences();
    for (U32 i = 0; i < mDeviceCount; i++)
       if (mDevices[i]->isAcquired())
          mDevices[i]->process();

@@ -188,6 +188,33 @@ void Platform::setModifierKeys(S32 keys)
    modifierKeys = keys;
 }
 
+//-----------------------------------------------------------------------------
+// One pass of the loop: the thread's window messages go to their procedures
+// (waiting up to waitMs for the first), then the devices' buffered changes
+// become events.
+//-----------------------------------------------------------------------------
+bool Platform::processEvents(U32 waitMs)
+{
+   bool any = false;
+   if (waitMs && MsgWaitForMultipleObjects(0, nullptr, FALSE, waitMs, QS_ALLINPUT) == WAIT_TIMEOUT)
+      waitMs = 0;
+   MSG msg;
+   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+   {
+      any = true;
+      if (msg.message == WM_QUIT)
+      {
+         sgQuitPosted = true;
+         sgQuitValue = U32(msg.wParam);
+         continue;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+   }
+   Input::process();
+   return any;
+}
+
 void Platform::hideTheTaskbar() {}
 void Platform::restoreTheTaskbar() {}
 

@@ -173,12 +173,22 @@ bool Container::addObject(SceneObject *obj)
 bool Container::removeObject(SceneObject *obj)
 {
    AssertFatal(obj->mContainer == this, "Container::removeObject: not in this container");
+   // The filing must never leave a reference to an object behind. Every
+   // reference it makes is chained from the object, so the check follows
+   // that chain: each reference must name the object and sit in its bin's
+   // list, and once they are gone the object must own none and be out of
+   // the object list. A debug build also searches the whole filing.
+   for (SceneObjectRef *r = obj->mBinRefHead; r; r = r->nextInObj)
+      AssertISV(r->object == obj && r->prevInBin && r->prevInBin->nextInBin == r &&
+                   (!r->nextInBin || r->nextInBin->prevInBin == r),
+                "Error, object still in container after removal!");
    removeFromBins(obj);
    obj->mContainer = nullptr;
    obj->unlink();
+   AssertISV(!obj->mBinRefHead && obj->next == obj && obj->prev == obj,
+             "Error, object still in container after removal!");
 
-   // A pass over the object list and every bin: the filing must never
-   // leave a reference to an object behind.
+#ifndef NDEBUG
    bool found = false;
    for (Link *l = mStart.next; l != &mEnd && !found; l = l->next)
       found = l == static_cast<Link *>(obj);
@@ -188,6 +198,7 @@ bool Container::removeObject(SceneObject *obj)
    for (SceneObjectRef *r = mOverflowBin.nextInBin; r && !found; r = r->nextInBin)
       found = r->object == obj;
    AssertISV(!found, "Error, object still in container after removal!");
+#endif
    return true;
 }
 

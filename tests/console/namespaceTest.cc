@@ -210,3 +210,40 @@ TEST(Namespaces, ScriptFunctionsAndPackagesFromScript)
    Con::evaluate("deactivatePackage(NsScriptPkg);");
    EXPECT_STREQ(Con::executef(2, "nsScriptFn", "hi"), "hi!");
 }
+
+TEST(Namespaces, DefinitionsBetweenLookupsAreSeenAtOnce)
+{
+   // Each definition lands in a namespace that was just looked up through:
+   // a leaf whose cache is current, a leaf sharing its empty self's
+   // parent cache, and a parent whose children cache through it.
+   ASSERT_TRUE(Con::linkNamespaces("GrowBase", "GrowLeaf"));
+   Con::addCommand("GrowBase", "shared", cnsA, "shared()", 0, 0);
+   EXPECT_EQ(call("GrowLeaf", "shared"), "A");   // GrowLeaf shares GrowBase's cache
+   Con::addCommand("GrowLeaf", "own0", cnsB, "own0()", 0, 0);
+   EXPECT_EQ(call("GrowLeaf", "own0"), "B");
+   EXPECT_EQ(call("GrowLeaf", "shared"), "A");
+   EXPECT_EQ(call("GrowBase", "own0"), "none");
+
+   char name[32];
+   for (int i = 1; i < 300; i++)
+   {
+      dSprintf(name, sizeof(name), "own%d", i);
+      Con::addCommand("GrowLeaf", name, (i % 2) ? cnsA : cnsC, "", 0, 0);
+      EXPECT_EQ(call("GrowLeaf", name), (i % 2) ? "A" : "C") << name;
+      dSprintf(name, sizeof(name), "own%d", i / 2);
+      EXPECT_NE(call("GrowLeaf", name), "none") << name;
+   }
+   Con::addCommand("GrowLeaf", "shared", cnsC, "shared()", 0, 0);   // hides the parent's
+   EXPECT_EQ(call("GrowLeaf", "shared"), "C");
+   EXPECT_EQ(call("GrowBase", "shared"), "A");
+   Con::addCommand("GrowBase", "late", cnsB, "late()", 0, 0);       // seen through the child
+   EXPECT_EQ(call("GrowLeaf", "late"), "B");
+
+   Vector<Namespace::Entry *> list;
+   Con::lookupNamespace("GrowLeaf")->getEntryList(&list);
+   ASSERT_EQ(list.size(), 302u);   // own0..own299, shared, late
+   for (U32 i = 1; i < list.size(); i++)
+      EXPECT_LT(dStricmp(list[i - 1]->mFunctionName, list[i]->mFunctionName), 0);
+   EXPECT_EQ(Con::lookupNamespace("GrowLeaf")->lookupRecursive(ste("late"))->mNamespace,
+             Con::lookupNamespace("GrowBase"));
+}

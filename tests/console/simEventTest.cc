@@ -2,6 +2,8 @@
 // The clock and the event queue: ordering, cancellation, destination
 // deletion, and scheduled console calls.
 //-----------------------------------------------------------------------------
+#include <algorithm>
+
 #include "simFixture.h"
 
 namespace
@@ -215,3 +217,54 @@ TEST_F(EventTest, ScheduledScriptFunctionsAndMethodsRun)
 }
 
 } // namespace
+
+TEST_F(EventTest, ManyEventsAgreeWithASortedModel)
+{
+   // Times drawn from a small range, so many share a time; a share of the
+   // events is cancelled by number and one destination leaves with all of
+   // its events. What is delivered must be the survivors by (time, posting).
+   SimObject *objs[3] = { make(), make(), make() };
+   struct Posted
+   {
+      U32         time, seq;
+      std::string tag;
+      int         obj;
+      bool        live;
+   };
+   std::vector<Posted> posted;
+   U32 state = 12345;
+   auto next = [&state]() { state = state * 1103515245u + 12345u; return state >> 8; };
+   for (int i = 0; i < 3000; i++)
+   {
+      U32 time = 1 + next() % 200;
+      int obj = int(next() % 3);
+      std::string tag = "e" + std::to_string(i);
+      posted.push_back({ time, post(objs[obj], tag.c_str(), time), tag, obj, true });
+      if (i % 7 == 3)
+      {
+         Posted &victim = posted[next() % posted.size()];
+         Sim::cancelEvent(victim.seq);
+         victim.live = false;
+      }
+   }
+   objs[1]->deleteObject();
+   for (Posted &p : posted)
+   {
+      if (p.obj == 1)
+         p.live = false;
+      EXPECT_EQ(Sim::isEventPending(p.seq), p.live) << p.tag;
+   }
+
+   std::vector<Posted> expected;
+   for (const Posted &p : posted)
+      if (p.live)
+         expected.push_back(p);
+   std::stable_sort(expected.begin(), expected.end(), [](const Posted &a, const Posted &b) { return a.time < b.time; });
+   Sim::advanceClock(1000);
+   ASSERT_EQ(log.size(), expected.size());
+   for (size_t i = 0; i < expected.size(); i++)
+      ASSERT_EQ(log[i], expected[i].tag + "@" + std::to_string(expected[i].time)) << i;
+   EXPECT_EQ(Sim::gEventQueue, nullptr);
+   objs[0]->deleteObject();
+   objs[2]->deleteObject();
+}

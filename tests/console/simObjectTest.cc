@@ -171,6 +171,48 @@ TEST_F(SimTest, DeletionNotifiesWatchersAndNullsReferences)
    w2->deleteObject();
 }
 
+TEST_F(SimTest, ManyWatchesAndReferencesComeAndGoInAnyOrder)
+{
+   // A set watches its many members, and references to the set and to the
+   // members are taken and dropped around those watches, an object also
+   // watching itself; whatever remains is undone when the objects leave.
+   SimSet *set = make<SimSet>();
+   set->addObject(set);
+   std::vector<SimObject *> members;
+   std::vector<SimObjectPtr<SimObject>> toSet(50), toMember(50);
+   for (int i = 0; i < 50; i++)
+   {
+      members.push_back(make());
+      set->addObject(members.back());
+      toSet[size_t(i)] = set;
+      toMember[size_t(i)] = members.back();
+   }
+   for (int i = 0; i < 50; i += 3)
+   {
+      toSet[size_t(i)] = nullptr;
+      set->removeObject(members[size_t(i)]);
+      toMember[size_t(i)] = members[size_t((i + 1) % 50)];
+   }
+   SimObjectPtr<SimObject> twice(set);
+   SimObjectPtr<SimObject> again(twice);
+   twice = nullptr;
+   for (int i = 1; i < 50; i += 3)
+      members[size_t(i)]->deleteObject();
+   for (int i = 0; i < 50; i++)
+   {
+      bool gone = i % 3 == 1 || (i % 3 == 0 && (i + 1) % 3 == 1);
+      EXPECT_EQ(toMember[size_t(i)].isNull(), gone) << i;
+   }
+   EXPECT_EQ(set->size(), 50u - 17u - 17u + 1u);   // itself, less removed and deleted members
+   set->deleteObject();
+   EXPECT_TRUE(again.isNull());
+   for (int i = 0; i < 50; i++)
+      EXPECT_TRUE(toSet[size_t(i)].isNull()) << i;
+   for (int i = 0; i < 50; i++)
+      if (i % 3 != 1)
+         members[size_t(i)]->deleteObject();
+}
+
 TEST_F(SimTest, NotificationRecordsAreReused)
 {
    SimObject *a = make();

@@ -448,3 +448,82 @@ TEST_F(SimTest, SetConsoleMethods)
 }
 
 } // namespace
+
+TEST_F(SimTest, LargeSetOrderMatchesAListModel)
+{
+   // Past the size from which a set indexes its members, every operation
+   // must leave the order a plain list would have.
+   SimSet *set = make<SimSet>();
+   std::vector<SimObject *> pool, model;
+   for (int i = 0; i < 120; i++)
+      pool.push_back(make<SimObject>());
+   auto find = [&model](SimObject *o) {
+      for (size_t i = 0; i < model.size(); i++)
+         if (model[i] == o)
+            return long(i);
+      return -1L;
+   };
+   U32 state = 7;
+   auto next = [&state]() { state = state * 1103515245u + 12345u; return state >> 8; };
+   for (int step = 0; step < 4000; step++)
+   {
+      SimObject *obj = pool[next() % pool.size()];
+      SimObject *target = pool[next() % pool.size()];
+      long at = find(obj);
+      switch (next() % 5)
+      {
+         case 0:
+         case 1:
+            set->addObject(obj);
+            if (at < 0)
+               model.push_back(obj);
+            break;
+         case 2:
+            set->removeObject(obj);
+            if (at >= 0)
+            {
+               model[size_t(at)] = model.back();
+               model.pop_back();
+            }
+            break;
+         case 3:
+            set->pushObject(obj);
+            if (at >= 0)
+               model.erase(model.begin() + at);
+            model.push_back(obj);
+            break;
+         case 4:
+         {
+            bool expected = at >= 0 && (obj == target || find(target) >= 0);
+            EXPECT_EQ(set->reOrder(obj, target), expected);
+            if (expected && obj != target)
+            {
+               model.erase(model.begin() + at);
+               model.insert(model.begin() + find(target), obj);
+            }
+            break;
+         }
+      }
+      ASSERT_EQ(set->size(), model.size()) << step;
+      for (size_t i = 0; i < model.size(); i++)
+         ASSERT_EQ(set->at(U32(i)), model[i]) << step << " at " << i;
+      EXPECT_EQ(set->isMember(obj), find(obj) >= 0);
+   }
+   // Members deleted while in the set leave it, the last moving into the hole.
+   for (size_t i = 0; i < pool.size(); i += 2)
+   {
+      long at = find(pool[i]);
+      pool[i]->deleteObject();
+      if (at >= 0)
+      {
+         model[size_t(at)] = model.back();
+         model.pop_back();
+      }
+   }
+   ASSERT_EQ(set->size(), model.size());
+   for (size_t i = 0; i < model.size(); i++)
+      EXPECT_EQ(set->at(U32(i)), model[i]) << i;
+   set->deleteObject();
+   for (size_t i = 1; i < pool.size(); i += 2)
+      pool[i]->deleteObject();
+}

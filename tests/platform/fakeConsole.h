@@ -21,6 +21,8 @@ class FakeConsole
    std::map<std::string, std::string> vars;   // lower-cased names with their '$'
    std::vector<PlatformConsole::ConsumerCallback> consumers;
    std::vector<Line> log;
+   struct Binding { S32 type; void *pointer; };
+   std::map<std::string, Binding> bound;      // lower-cased names with their '$'
 
    FakeConsole()
    {
@@ -28,9 +30,11 @@ class FakeConsole
       static const PlatformConsole::Hooks hooks = {isActive, logLine, getVariable, setVariable,
                                                    addConsumer, removeConsumer};
       PlatformConsole::install(&hooks);
+      PlatformConsole::installBinder(bind);
    }
    ~FakeConsole()
    {
+      PlatformConsole::installBinder(nullptr);
       PlatformConsole::install(nullptr);
       current = nullptr;
    }
@@ -64,6 +68,11 @@ class FakeConsole
       return it == current->vars.end() ? "" : it->second.c_str();
    }
    static void setVariable(const char *name, const char *value) { current->vars[key(name)] = value; }
+   static bool bind(const char *name, S32 type, void *pointer)
+   {
+      current->bound[key(name)] = {type, pointer};
+      return true;
+   }
    // As the console does: every registration is kept, repeats included.
    static void addConsumer(PlatformConsole::ConsumerCallback cb) { current->consumers.push_back(cb); }
    static void removeConsumer(PlatformConsole::ConsumerCallback cb)

@@ -381,3 +381,48 @@ TEST(InputInit, WithoutDevicesTheLayerRunsDisabled)
 }
 
 } // namespace
+
+namespace
+{
+
+// The three preferences are console variables bound to the settings (type
+// 3, a one-byte boolean): a value set before the binding is kept, and a later
+// assignment, which writes the setting itself, takes or releases the devices
+// on the next pass.
+TEST_F(InputTest, PreferencesAreBoundToTheSettings)
+{
+   const std::pair<const char *, bool *> prefs[] = {
+      {"$pref::input::keyboardenabled", &DInputManager::smKeyboardEnabled},
+      {"$pref::input::mouseenabled", &DInputManager::smMouseEnabled},
+      {"$pref::input::joystickenabled", &DInputManager::smJoystickEnabled},
+   };
+   for (const auto &p : prefs)
+   {
+      ASSERT_TRUE(console.bound.count(p.first)) << p.first;
+      EXPECT_EQ(console.bound[p.first].type, 3);
+      EXPECT_EQ(console.bound[p.first].pointer, p.second);
+   }
+
+   Input::destroy();
+   console.vars["$pref::input::joystickenabled"] = "0";
+   Input::addHostDevice(DInputDevice::createKeyboard(0));
+   Input::addHostDevice(new DInputDevice(JoystickDeviceType, 0, sgStick, sizeof(sgStick) / sizeof(sgStick[0])));
+   Input::init();
+   Input::activate();
+   mgr = Input::getManager();
+   ASSERT_TRUE(mgr);
+   EXPECT_FALSE(DInputManager::smJoystickEnabled);
+   EXPECT_FALSE(mgr->isJoystickActive());
+   EXPECT_TRUE(mgr->isKeyboardActive());
+
+   *static_cast<bool *>(console.bound["$pref::input::keyboardenabled"].pointer) = false;
+   *static_cast<bool *>(console.bound["$pref::input::joystickenabled"].pointer) = true;
+   Input::process();
+   EXPECT_FALSE(mgr->isKeyboardActive());
+   EXPECT_TRUE(mgr->isJoystickActive());
+   game.events.clear();
+   key(33, true);
+   EXPECT_TRUE(game.events.empty());
+}
+
+} // namespace

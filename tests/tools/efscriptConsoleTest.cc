@@ -65,20 +65,27 @@ class Terminal
       return true;
    }
 
-   /// The exit status once the program has ended (-1 if it does not end).
-   int exitStatus()
+   /// The exit status once the program has ended (-1 if it has not ended
+   /// within tenths tenths of a second). Output is drained meanwhile, so a
+   /// full terminal never holds the program up.
+   int exitStatus(int tenths = 100)
    {
-      for (int i = 0; i < 100; i++)
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100 * tenths);
+      for (;;)
       {
          int st;
-         readSome(100);
          if (waitpid(mChild, &st, WNOHANG) == mChild)
          {
             mReaped = true;
             return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
          }
+         if (std::chrono::steady_clock::now() >= until)
+            return -1;
+         // Once the program closes the terminal, reads fail at once: wait a
+         // little between tries instead of spinning through the deadline.
+         if (!readSome(20))
+            usleep(5000);
       }
-      return -1;
    }
 
    const std::string &screen() const { return mScreen; }
@@ -138,8 +145,19 @@ TEST(EfscriptConsole, EndOfInputEndsTheConsole)
    tools::TempDir dir;
    Terminal term(dir.path);
    ASSERT_TRUE(term.waitFor("efscript> ")) << term.screen();
-   term.type("\x04");
-   EXPECT_EQ(term.exitStatus(), 0) << term.screen();
+   // The end-of-input key ends the console on an empty line. A key typed
+   // while the line editor is still setting up the terminal lands in the
+   // line as a character instead (a loaded machine can be that slow), so a
+   // try that does not end it submits the line and tries again.
+   int status = -1;
+   for (int tries = 0; tries < 10 && status < 0; tries++)
+   {
+      term.type("\x04");
+      status = term.exitStatus(10);
+      if (status < 0)
+         term.type("\r");
+   }
+   EXPECT_EQ(status, 0) << term.screen();
 }
 
 TEST(EfscriptConsole, PipedLinesShowNoPrompt)

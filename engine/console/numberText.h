@@ -1,0 +1,109 @@
+//-----------------------------------------------------------------------------
+// Number text of the script system, the short way where it is exact.
+//
+// Script values travel as text: a float is written with "%g" and read back
+// with dAtof (rounded to 32 bits), an integer written with "%d" and read with
+// dAtoi. Most numbers scripts handle are small integers, whose texts need no
+// general formatter or parser; these helpers give exactly the results of the
+// library routines for those and fall back to them for everything else.
+//-----------------------------------------------------------------------------
+#ifndef _EF_NUMBERTEXT_H_
+#define _EF_NUMBERTEXT_H_
+
+#include <cmath>
+#include "platform/platform.h"
+
+namespace NumberText
+{
+   /// "%d" of value into out (room for 12 bytes); returns the length.
+   inline U32 formatInt(char *out, S32 value)
+   {
+      static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                  "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                  "8081828384858687888990919293949596979899";
+      char digits[12];
+      U32 n = 12;
+      U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
+      while (magnitude >= 100)
+      {
+         U32 pair = magnitude % 100;
+         magnitude /= 100;
+         digits[--n] = pairs[pair * 2 + 1];
+         digits[--n] = pairs[pair * 2];
+      }
+      if (magnitude >= 10)
+      {
+         digits[--n] = pairs[magnitude * 2 + 1];
+         digits[--n] = pairs[magnitude * 2];
+      }
+      else
+         digits[--n] = char('0' + magnitude);
+      U32 len = 0;
+      if (value < 0)
+         out[len++] = '-';
+      while (n < 12)
+         out[len++] = digits[n++];
+      out[len] = 0;
+      return len;
+   }
+
+   /// "%g" of value into out (room for 32 bytes); returns the length. An
+   /// integer below a million in size (minus zero included) prints as its
+   /// digits under "%g", so it is written directly.
+   inline U32 formatFloat(char *out, F64 value)
+   {
+      if (value > -1e6 && value < 1e6 && value == F64(S32(value)))
+      {
+         if (value == 0 && std::signbit(value))
+         {
+            out[0] = '-';
+            out[1] = '0';
+            out[2] = 0;
+            return 2;
+         }
+         return formatInt(out, S32(value));
+      }
+      return U32(dSprintf(out, 32, "%g", value));
+   }
+
+   /// The value of text that is nothing but an optional minus and one to
+   /// nine digits; false for any other text.
+   inline bool plainInteger(const char *s, S32 &out)
+   {
+      bool negative = s[0] == '-';
+      const char *p = s + (negative ? 1 : 0);
+      S32 v = 0;
+      U32 n = 0;
+      while (p[n] >= '0' && p[n] <= '9')
+      {
+         if (n == 9)
+            return false;
+         v = v * 10 + (p[n] - '0');
+         n++;
+      }
+      if (!n || p[n])
+         return false;
+      out = negative ? -v : v;
+      return true;
+   }
+
+   /// dAtof(s): plain integer text converts exactly (minus zero kept).
+   inline F32 toFloat(const char *s)
+   {
+      S32 v;
+      if (plainInteger(s, v))
+         return (v == 0 && s[0] == '-') ? -0.0f : F32(v);
+      return dAtof(s);
+   }
+
+   /// dAtoi(s).
+   inline S32 toInt(const char *s)
+   {
+      S32 v;
+      if (plainInteger(s, v))
+         return v;
+      return dAtoi(s);
+   }
+}
+
+#endif // _EF_NUMBERTEXT_H_
