@@ -22,7 +22,11 @@
 #include "interior/interior.h"
 #include "interior/interiorInstance.h"
 #include "interior/interiorResource.h"
+#ifdef _WIN32
+#include "platformWin32/platformWin32.h"
+#else
 #include "platformPOSIX/platformPOSIX.h"
+#endif
 #include "sceneGraph/sceneGraph.h"
 #include "sceneGraph/sceneRoot.h"
 
