@@ -2,9 +2,14 @@
 # Builds (if needed) and runs the whole test suite.
 #   ./run-tests.sh            the regular build, in build/
 #   ./run-tests.sh --sanitize ASan+UBSan with the engine heap routed to the system allocator, in build-asan/
+#   ./run-tests.sh --windows  the Windows cross build, in build-win32/, run under Wine
 set -euo pipefail
 cd "$(dirname "$0")"
 JOBS=$(nproc)
+
+if [ "${1:-}" = "--windows" ]; then
+  exec ./scripts/windows-tests.sh
+fi
 
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan

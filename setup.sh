@@ -3,14 +3,24 @@
 # converts the texture shipped with the project.
 #   ./setup.sh              install, build, convert the sample
 #   ./setup.sh --no-install build and convert only
+#   ./setup.sh --windows    also cross-build for Windows (build-win32/tools/huebake.exe)
 set -euo pipefail
 cd "$(dirname "$0")"
+INSTALL=1 WINDOWS=0
+for arg in "$@"; do
+  case "$arg" in
+    --no-install) INSTALL=0 ;;
+    --windows)    WINDOWS=1 ;;
+    *) echo "setup.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
 
 PACKAGES=(cmake make g++ pkg-config libpng-dev zlib1g-dev googletest libgtest-dev libgmock-dev
           libbenchmark-dev bison libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
-          clang libclang-rt-14-dev zip unzip pngquant imagemagick time libedit-dev libsdl2-dev xvfb xdotool)
+          clang libclang-rt-14-dev zip unzip pngquant imagemagick time libedit-dev libsdl2-dev xvfb xdotool
+          g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 dpkg-dev)
 
-if [ "${1:-}" != "--no-install" ]; then
+if [ "$INSTALL" = 1 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   missing=()
@@ -32,4 +42,8 @@ if [ -x build/tools/huebake ] && [ -f samples/README.md ]; then
   ./scripts/convert-sample.sh
 else
   build/tools/huebake || true
+fi
+
+if [ "$WINDOWS" = 1 ]; then
+  ./scripts/windows-build.sh build-win32
 fi

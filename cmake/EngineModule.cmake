@@ -41,6 +41,12 @@ endfunction()
 function(engine_test name)
   cmake_parse_arguments(T "" "" "DEPENDS;LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cc)
+  # A Windows build leaves out the tests that drive POSIX services themselves.
+  if(WIN32)
+    foreach(skip ${EF_POSIX_ONLY_TESTS})
+      list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/tests/${skip})
+    endforeach()
+  endif()
   if(NOT srcs)
     return()
   endif()
@@ -48,12 +54,21 @@ function(engine_test name)
   ef_link_engine(test_${name} ${T_DEPENDS})
   target_link_libraries(test_${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock ef_testmain)
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  if(WIN32)
+    target_compile_options(test_${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/platformWin32/posixCompat.h)
+  endif()
   target_compile_definitions(test_${name} PRIVATE
     EF_SOURCE_DIR="${CMAKE_SOURCE_DIR}" EF_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # A cross-built program runs only through the emulator: its tests are
+  # listed when ctest starts rather than right after each link.
+  set(discovery)
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery DISCOVERY_MODE PRE_TEST)
+  endif()
   gtest_discover_tests(test_${name}
     PROPERTIES LABELS ${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60 ${discovery})
 endfunction()
 
 # ef_link_engine(<target> <module>...): links the modules and everything below

@@ -3,9 +3,9 @@
 //-----------------------------------------------------------------------------
 #include "dgl/dglCaps.h"
 #include "platform/platform.h"
+#include "platform/platformGL.h"
 
 #include <GL/gl.h>
-#include <EGL/egl.h>
 
 namespace DGLCaps
 {
@@ -41,7 +41,7 @@ void init()
    sgCaps.palettedTexture    = hasExtension(ext, "GL_EXT_paletted_texture");
    if (sgCaps.palettedTexture)
    {
-      sgCaps.colorTable = reinterpret_cast<ColorTableFn>(eglGetProcAddress("glColorTableEXT"));
+      sgCaps.colorTable = reinterpret_cast<ColorTableFn>(Platform::getGLProcAddress("glColorTableEXT"));
       sgCaps.palettedTexture = sgCaps.colorTable != nullptr;
    }
    sgCaps.anisotropicFiltering = hasExtension(ext, "GL_EXT_texture_filter_anisotropic") ||

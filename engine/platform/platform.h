@@ -37,6 +37,7 @@ void *dMemmove(void *dst, const void *src, dsize_t size); // as memmove; returns
 void *dMemset(void *dst, S32 value, dsize_t count);       // fills with the low byte of value
 S32   dMemcmp(const void *a, const void *b, dsize_t size);// as memcmp
 void  dPrefault(void *mem, dsize_t size);                 // maps a block about to be written in whole, in one go
+bool  dIsSingleThreaded();                                // no second thread has ever run, so the heap needs no lock
 
 //------------------------------------------------------------------------------
 // Strings and formatting (platformPOSIX/posixStrings.cc)
@@ -108,6 +109,8 @@ namespace Platform
    [[noreturn]] void forceShutdown(S32 returnValue);          // end the process at once, no shutdown code
    void postQuitMessage(const U32 in_quitVal);                // queue a quit request
    bool quitPosted(U32 *out_quitVal = nullptr);               // a quit request is pending (and its value)
+
+   bool inputIsTerminal();                                    // standard input is typed at a terminal (a console on Windows)
 
    void getLocalTime(LocalTime &lt);                          // broken-down local time, C library numbering
    U32  getRealMilliseconds();                                // monotonic milliseconds, wraps at 2^32

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <new>
 #include <pthread.h>
-#include <sys/single_threaded.h>
 #include "platform/platformMemory.h"
 #include "platform/platform.h"
 #include "platform/platformConsole.h"
@@ -774,16 +773,28 @@ Heap &global() { return sgHeap; }
 // The global heap takes no lock while the process has one thread; once a
 // second thread has existed (a library's worker, say) every entry point
 // serialises on one mutex, since the replaced operators serve the whole
-// process.
+// process. A thread that already holds it (the memory dump allocates as it
+// prints) goes on without taking it again, as it would with one thread.
 namespace
 {
 pthread_mutex_t sgHeapLock = PTHREAD_MUTEX_INITIALIZER;
+thread_local U32 sgHeapDepth = 0;   // this thread's guards now open
 
 struct HeapGuard
 {
-   bool locked;
-   HeapGuard() : locked(!__libc_single_threaded) { if (locked) pthread_mutex_lock(&sgHeapLock); }
-   ~HeapGuard() { if (locked) pthread_mutex_unlock(&sgHeapLock); }
+   bool counted, locked;
+   HeapGuard() : counted(!dIsSingleThreaded()), locked(counted && sgHeapDepth++ == 0)
+   {
+      if (locked)
+         pthread_mutex_lock(&sgHeapLock);
+   }
+   ~HeapGuard()
+   {
+      if (locked)
+         pthread_mutex_unlock(&sgHeapLock);
+      if (counted)
+         sgHeapDepth--;
+   }
 };
 }
 

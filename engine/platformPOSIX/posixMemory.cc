@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/mman.h>
+#include <sys/single_threaded.h>
 #include "platform/platform.h"
 
 // A system block of megabytes ends its first 4 KiB page on a large-page
@@ -114,4 +115,9 @@ void dPrefault(void *mem, dsize_t size)
    (void)mem;
    (void)size;
 #endif
+}
+
+bool dIsSingleThreaded()
+{
+   return __libc_single_threaded;
 }

@@ -129,6 +129,11 @@ void Platform::postQuitMessage(const U32 in_quitVal)
    sgQuitValue = in_quitVal;
 }
 
+bool Platform::inputIsTerminal()
+{
+   return isatty(STDIN_FILENO) == 1;
+}
+
 bool Platform::quitPosted(U32 *out_quitVal)
 {
    if (sgQuitPosted && out_quitVal)

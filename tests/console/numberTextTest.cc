@@ -26,7 +26,8 @@ namespace
       return buf;
    }
    std::string d(int v) { return std::to_string(v); }
-   float f32(const std::string &t) { return float(atof(t.c_str())); }
+   // atof as the standard defines it (strtod), which is also what every host's dAtof reads.
+   float f32(const std::string &t) { return float(strtod(t.c_str(), nullptr)); }
    int atoiClamped(const std::string &t)
    {
       long v = strtol(t.c_str(), nullptr, 10);

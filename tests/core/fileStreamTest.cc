@@ -4,7 +4,9 @@
 //-----------------------------------------------------------------------------
 #include <gtest/gtest.h>
 #include <random>
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 #include "core/fileStream.h"
 #include "core/resizeStream.h"
 #include "coreTestUtil.h"
@@ -307,6 +309,7 @@ TEST_F(FileStreamTest, FlushFailureIsReported)
    EXPECT_FALSE(fs.flush());
 }
 
+#ifndef _WIN32   // the Windows suite reads a named pipe in its own tests
 // A pipe cannot seek: the stream reads it through the same buffer, small
 // reads and reads past a block alike, its position is the count of bytes
 // read, a move to that position succeeds and any other fails.
@@ -346,3 +349,4 @@ TEST_F(FileStreamTest, PipesReadInOrderWithoutSeeking)
    EXPECT_FALSE(fs.setPosition(0));
    EXPECT_EQ(waitpid(writer, nullptr, 0), writer);
 }
+#endif

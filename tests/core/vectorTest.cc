@@ -15,7 +15,11 @@ TEST(VectorDeathTest, StorageTooLargeEndsTheProcess)
          v.setSize(0x20000000);   // 4 GiB of elements
          v[0x1FFFFFFF] = 1;
       },
+#ifdef _WIN32
+      ::testing::ExitedWithCode(-1), "Memory Error");   // the whole 32-bit status
+#else
       ::testing::ExitedWithCode(255), "Memory Error");
+#endif
 }
 
 TEST(Vector, CapacityGrowsInSteps)

@@ -9,11 +9,26 @@
 #define _EF_TESTS_GLTESTCONTEXT_H_
 
 #include <gtest/gtest.h>
-#include <EGL/egl.h>
-#include <EGL/eglext.h>
 #include <string>
 
 #include "dgl/dglCaps.h"
+
+#ifdef _WIN32
+#include <GL/gl.h>
+#include <GL/glext.h>
+// The Windows suite runs under Wine without a display, where no OpenGL
+// context can be made: the tests that need one skip.
+namespace GLTest
+{
+inline bool acquire(std::string *why)
+{
+   *why = "no OpenGL context in the Windows suite (Wine runs it without a display)";
+   return false;
+}
+}
+#else
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 
 namespace GLTest
 {
@@ -83,6 +98,8 @@ inline bool acquire(std::string *why)
    return true;
 }
 }
+
+#endif // _WIN32
 
 // Skips the current test when no context can be made.
 #define REQUIRE_GL_CONTEXT()                                   \

@@ -296,7 +296,12 @@ TEST_F(TexManagerTest, UnbalancedHoldIsFatal)
          obj->refCount = 0;   // as though one lock was lost
          extra.unlock();
       },
+#ifdef _WIN32
+      // The framework's Windows form reads only simple patterns, without classes.
+      ::testing::ExitedWithCode(1), "Texture holding out of balance: -1 \\(0x\\w+\\)");
+#else
       ::testing::ExitedWithCode(1), "Texture holding out of balance: -1 \\(0x[0-9a-f]+\\)");
+#endif
 }
 
 // Which top levels are skipped, by kind and setting; and the sizes that follow.

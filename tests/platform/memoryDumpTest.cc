@@ -4,6 +4,7 @@
 //-----------------------------------------------------------------------------
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include "platform/platform.h"
 #include "platform/platformConsole.h"
@@ -80,6 +81,21 @@ TEST_F(MemoryDump, CommandIsRegisteredForTheConsole)
    EXPECT_EQ(1, cmd->minArgs);
    EXPECT_EQ(1, cmd->maxArgs);
    ASSERT_NE(nullptr, cmd->vc);
+   const char *argv[] = {"FreeMemoryDump"};
+   cmd->vc(nullptr, 1, argv);
+   ASSERT_FALSE(sgLines.empty());
+   EXPECT_EQ(0u, sgLines.back().rfind("Total free blocks: ", 0)) << sgLines.back();
+}
+
+// Once a second thread has run the heap takes its lock; the dump, which
+// allocates as it prints, must not wait on the lock it holds itself.
+TEST_F(MemoryDump, CommandAfterASecondThreadHasRun)
+{
+   std::thread([] { delete new int(1); }).join();
+   const PlatformConsole::Command *cmd = PlatformConsole::Command::first;
+   while (cmd && std::string(cmd->name) != "FreeMemoryDump")
+      cmd = cmd->next;
+   ASSERT_NE(nullptr, cmd);
    const char *argv[] = {"FreeMemoryDump"};
    cmd->vc(nullptr, 1, argv);
    ASSERT_FALSE(sgLines.empty());

@@ -13,10 +13,6 @@
 #include "core/fileStream.h"
 #include "platform/gameInterface.h"
 
-IMPLEMENT_CO_NETEVENT_V1(TestNetEvent);
-std::vector<TestNetEvent::Record> TestNetEvent::processed;
-std::vector<std::pair<U32, bool>> TestNetEvent::notified;
-
 static std::string callMethod(SimObject *obj, std::vector<std::string> args)
 {
    std::vector<const char *> argv;

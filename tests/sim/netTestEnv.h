@@ -14,7 +14,11 @@
 #include "console/simBase.h"
 #include "core/bitStream.h"
 #include "core/stringTable.h"
+#ifdef _WIN32
+#include "platformWin32/platformWin32.h"
+#else
 #include "platformPOSIX/platformPOSIX.h"
+#endif
 #include "sim/netConnection.h"
 #include "sim/netEvent.h"
 #include "sim/netStringTable.h"

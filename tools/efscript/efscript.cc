@@ -192,7 +192,7 @@ namespace
    bool inputIsInteractive()
    {
       struct stat st;
-      if (isatty(STDIN_FILENO))
+      if (Platform::inputIsTerminal())
          return true;
       return fstat(STDIN_FILENO, &st) == 0 && S_ISFIFO(st.st_mode);
    }
@@ -211,9 +211,12 @@ int EfScriptGame::main(int argc, const char **argv)
    // A standard descriptor the caller closed is held by /dev/null opened
    // for reading only, so no file the scripts open takes its number, and
    // output to it fails as output to a closed descriptor does.
+   // (On Windows a closed standard handle stays invalid and is never reused.)
+#ifndef _WIN32
    for (int fd = 0; fd <= 2; fd++)
       if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", O_RDONLY) != fd)
          return 1;
+#endif
 
    PlatformAssert::create();
    FrameAllocator::init(0x200000);
@@ -258,7 +261,7 @@ int EfScriptGame::main(int argc, const char **argv)
       runDueEvents();
       quit = quitRequested(&status);
    }
-   if (!quit && status == 0 && isatty(STDIN_FILENO))
+   if (!quit && status == 0 && Platform::inputIsTerminal())
       runConsole(&status);
    else if (!quit && status == 0 && inputIsInteractive())
       runTypedLines(&status);

@@ -861,7 +861,15 @@ bool buildFile(const std::string &inPath, const std::string &outPath, std::strin
    }
    const bool ok = std::fwrite(bytes.address(), 1, bytes.size(), out) == bytes.size();
    const bool closed = std::fclose(out) == 0;
-   if (!ok || !closed || std::rename(temp.c_str(), outPath.c_str()) != 0)
+   // Renaming over an existing file replaces it at once where the system
+   // allows that; where it refuses (Windows), the old file goes first.
+   const auto moveInPlace = [&] {
+      if (std::rename(temp.c_str(), outPath.c_str()) == 0)
+         return true;
+      std::remove(outPath.c_str());
+      return std::rename(temp.c_str(), outPath.c_str()) == 0;
+   };
+   if (!ok || !closed || !moveInPlace())
    {
       std::remove(temp.c_str());
       *error = "cannot write " + outPath;
