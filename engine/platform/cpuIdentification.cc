@@ -1,5 +1,6 @@
 //-----------------------------------------------------------------------------
-// Processor identification on this host: the CPUID instruction.
+// Processor identification through the CPUID instruction, the same on every
+// x86 host (other processors report none).
 //-----------------------------------------------------------------------------
 #include "platform/platformCPU.h"
 #include "platform/platform.h"

@@ -1,5 +1,6 @@
 //-----------------------------------------------------------------------------
-// The host's keyboard layout: a fixed US layout keyed by the keys' meaning.
+// The keyboard layout every host uses: a fixed US layout keyed by the keys'
+// meaning.
 //
 // Scan codes are the PC keyboard's set-1 codes, extended keys with 0x80 set,
 // so every key fits the input layer's 256-entry key-state table. The US
