@@ -71,6 +71,11 @@ namespace ForceFeedback
    U32         getCallCount();        // calls recorded (the newest 64 are kept)
    const Call &getCall(U32 index);    // one, oldest first
    void        clearCalls();          // forget them
+
+   /// Each host's own playing of a started effect, behind the record: a
+   /// rumble on a joystick with force feedback where the host has one.
+   void hostRumbleStart(long iterations);   // -1 plays until stopped
+   void hostRumbleStop();
 }
 
 #endif // _EF_PLATFORMFORCEFEEDBACK_H_

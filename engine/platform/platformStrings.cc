@@ -1,5 +1,5 @@
 //-----------------------------------------------------------------------------
-// The d-string and formatting family on this host: thin forwards to the C
+// The d-string and formatting family, the same on every host: thin forwards to the C
 // library, except where the engine's meaning differs (dAtob, dAtof, case
 // folding, dSprintf's result).
 //-----------------------------------------------------------------------------
@@ -83,7 +83,9 @@ S32 dAtoi(const char *s)
       return -S32_MAX - 1;
    return S32(v);
 }
-F32 dAtof(const char *s) { return F32(atof(s)); }
+// Through strtod, so every host reads the same text the same way (one
+// runtime's atof does not round correctly, nor read hex, nan or inf).
+F32 dAtof(const char *s) { return F32(strtod(s, nullptr)); }
 
 bool dAtob(const char *s)
 {
