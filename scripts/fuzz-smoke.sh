@@ -16,6 +16,11 @@ run_one() {
   corpus="fuzz/corpus/${name#fuzz_}"
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+  # The script readers are also seeded with the script tests and the
+  # README's example, kept where they live rather than copied here.
+  case "${name#fuzz_}" in
+    scriptRun|scriptParse) cp tests/scripts/*.cs examples/hello.cs "$work"/ ;;
+  esac
   # fuzz/<name>.options holds extra flags a target needs, on one line.
   extra=""
   [ -f "fuzz/${name#fuzz_}.options" ] && extra=$(cat "fuzz/${name#fuzz_}.options")
