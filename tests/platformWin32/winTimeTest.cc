@@ -67,7 +67,9 @@ TEST_F(WinTimeTest, MillisecondClocks)
    U32 after = GetTickCount();
    EXPECT_GE(a - before, 0u);
    EXPECT_LE(a - before, after - before);
-   EXPECT_GE(b - a, 20u);   // the tick's granularity is 10 to 16 ms
+   // The tick moves in steps of 10 to 16 ms, so a 30 ms sleep reads as at
+   // least 30 - 16 ms.
+   EXPECT_GE(b - a, 14u);
    EXPECT_LE(b - before, after - before);
    EXPECT_EQ(Platform::getVirtualMilliseconds(), 0u);
 }
