@@ -74,6 +74,8 @@ class DInputDevice
 class DInputManager
 {
  public:
+   enum { MaxDevices = 16 };   ///< devices one manager holds
+
    DInputManager();
    ~DInputManager();
 
@@ -117,7 +119,6 @@ class DInputManager
    void deactivateType(U32 type);
    bool isTypeActive(U32 type) const;
 
-   enum { MaxDevices = 16 };
    DInputDevice *mDevices[MaxDevices];
    U32           mDeviceCount;
    bool          mEnabled;

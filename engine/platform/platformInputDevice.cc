@@ -9,7 +9,7 @@
 #include "platform/platformVideo.h"
 #include "platform/gameInterface.h"
 #include "platform/platform.h"
-#include "platformPOSIX/posixSDLInput.h"
+#include "platform/platformInputHost.h"
 
 namespace InputState
 {
@@ -67,6 +67,7 @@ DInputDevice::DInputDevice(U32 deviceType, U32 deviceInst, const DInputObject *o
 
 DInputDevice::~DInputDevice()
 {
+   InputHost::release(this);
    dFree(mObjects);
    dFree(mValues);
    dFree(mQueue);
@@ -82,12 +83,13 @@ S32 DInputDevice::findObject(U16 type, U16 inst) const
 
 bool DInputDevice::acquire()
 {
-   mAcquired = true;
-   return true;
+   mAcquired = InputHost::acquire(this);
+   return mAcquired;
 }
 
 void DInputDevice::unacquire()
 {
+   InputHost::unacquire(this);
    mAcquired = false;
    mQueueCount = 0;
 }
@@ -111,6 +113,8 @@ void DInputDevice::queueData(U32 objIndex, S32 newData)
 
 void DInputDevice::process()
 {
+   if (mAcquired)
+      InputHost::poll(this);
    // Events may release the device; read the queue by index so nothing is skipped or revisited.
    for (U32 i = 0; i < mQueueCount && mAcquired; i++)
    {
@@ -338,10 +342,11 @@ DInputManager::~DInputManager()
 
 bool DInputManager::init()
 {
+   // Devices listed by hand (tests) come first; the host adds its own.
    for (U32 i = 0; i < sgHostDeviceCount; i++)
       mDevices[mDeviceCount++] = sgHostDevices[i];
    sgHostDeviceCount = 0;
-   SDLInput::listDevices(this);
+   InputHost::addDevices(this);
    mEnabled = mDeviceCount > 0;
    return mEnabled;
 }
