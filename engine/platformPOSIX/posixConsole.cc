@@ -1,92 +1,22 @@
 //-----------------------------------------------------------------------------
-// WinConsole over standard output.
+// WinConsole's streams on this host: the process's own standard streams are
+// the console; the window title ($Con::WindowTitle) has no place to go on a
+// stream that may be a file.
 //-----------------------------------------------------------------------------
-#include <cstdarg>
-#include "platformPOSIX/posixConsole.h"
-#include "platform/platform.h"
-#include "platform/platformConsole.h"
+#include <cstdio>
+#include "platform/platformWinConsole.h"
 
-WinConsole *WindowsConsole = nullptr;
-
-// Shared by every call: the text must be written before the next one.
-static char sgOutputBuffer[WinConsole::BufferSize];
-
-//-----------------------------------------------------------------------------
-// enableWinConsole(bool): before the platform is up or after it is down there
-// is no window to switch, and the call does nothing.
-//-----------------------------------------------------------------------------
-static void cenableWinConsole(SimObject *, S32, const char **argv)
+void WinConsole::takeStreams()
 {
-   if (WindowsConsole)
-      WindowsConsole->enable(dAtob(argv[1]));
-}
-static PlatformConsole::Command genableWinConsoleobj("enableWinConsole", cenableWinConsole,
-                                                     "enableWinConsole(bool);", 2, 2);
-
-void winConsoleConsumer(S32, const char *consoleLine)
-{
-   if (WindowsConsole)
-      WindowsConsole->processConsoleLine(consoleLine);
-}
-
-WinConsole::WinConsole()
-   : winConsoleEnabled(false), stdOut(nullptr), stdIn(nullptr), stdErr(nullptr), inpos(0)
-{
-   inbuf[0] = 0;
-   // The consumer stays registered when a window is destroyed, so a window
-   // made again would otherwise add it twice and echo every line twice.
-   PlatformConsole::removeConsumer(winConsoleConsumer);
-   PlatformConsole::addConsumer(winConsoleConsumer);
-}
-
-void WinConsole::create()
-{
-   if (!WindowsConsole)
-      WindowsConsole = new (__FILE_NAME__, __LINE__) WinConsole;
-}
-
-void WinConsole::destroy()
-{
-   delete WindowsConsole;
-   WindowsConsole = nullptr;
-}
-
-bool WinConsole::isEnabled()
-{
-   return WindowsConsole && WindowsConsole->winConsoleEnabled;
-}
-
-//-----------------------------------------------------------------------------
-// The process's own standard streams are the console here; the window title
-// ($Con::WindowTitle) has no place to go on a stream that may be a file.
-//-----------------------------------------------------------------------------
-void WinConsole::enable(bool enabled)
-{
-   winConsoleEnabled = enabled;
-   if (!enabled)
-      return;
    stdOut = stdout;
    stdIn = stdin;
    stdErr = stderr;
-   printf("%s", PlatformConsole::getVariable("Con::Prompt"));
 }
 
-void WinConsole::printf(const char *format, ...)
+void WinConsole::writeText(const char *text)
 {
-   va_list args;
-   va_start(args, format);
-   dVsprintf(sgOutputBuffer, sizeof(sgOutputBuffer), format, args);
-   va_end(args);
    // Through stdio, so the echo stays in order with the program's own output.
-   FILE *out = stdOut ? stdOut : stdout;
-   fputs(sgOutputBuffer, out);
+   FILE *out = stdOut ? static_cast<FILE *>(stdOut) : stdout;
+   fputs(text, out);
    fflush(out);
-}
-
-void WinConsole::processConsoleLine(const char *consoleLine)
-{
-   if (!winConsoleEnabled)
-      return;
-   inbuf[inpos] = 0;
-   printf("%c%s\n%s%s", 13, consoleLine, PlatformConsole::getVariable("Con::Prompt"), inbuf);
 }

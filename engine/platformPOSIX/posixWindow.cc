@@ -8,7 +8,7 @@
 // kept, the cursor is a record of where it would be, and nothing is shown.
 //-----------------------------------------------------------------------------
 #include "platformPOSIX/platformPOSIX.h"
-#include "platformPOSIX/posixConsole.h"
+#include "platform/platformWinConsole.h"
 #include "platformPOSIX/posixSDLInput.h"
 #include "platformPOSIX/posixSDL.h"
 #include "platform/gameInterface.h"
@@ -25,18 +25,6 @@ Win32PlatState::Win32PlatState()
 {
 }
 
-const char     *windowClassName = "Emberfall Window Class";
-bool            windowActive = true;
-bool            windowLocked = false;
-PlatformPoint2I lastCursorPos = {0, 0};
-PlatformPoint2I windowSize = {0, 0};
-S32             modifierKeys = 0;
-U8              keyboardState[256];
-bool            mouseButtonState[3];
-bool            capsLockDown = false;
-bool            sgQueueEvents = false;
-bool            sgDoubleByteEnabled = false;
-U32             lastTimeTick = 0;
 HostCursor      hostCursor = {true, false, {0, 0}};
 
 // The window's screen rectangle; empty at 0,0 without a window.
@@ -71,40 +59,6 @@ static void applyCursor(const HostRect &r, bool move)
       SDLHost::fn().SDL_WarpMouseInWindow(win, hostCursor.pos.x - r.left, hostCursor.pos.y - r.top);
 }
 
-//-----------------------------------------------------------------------------
-// Unhandled messages, newest first (engine heap, grown as needed)
-//-----------------------------------------------------------------------------
-static WinMessage *sgWinMessages = nullptr;
-static U32 sgWinMessageCount = 0;
-static U32 sgWinMessageRoom = 0;
-
-static void queueWinMessage(U32 message, U32 wParam, U32 lParam)
-{
-   if (sgWinMessageCount == sgWinMessageRoom)
-   {
-      U32 room = sgWinMessageRoom ? sgWinMessageRoom * 2 : 16;
-      void *grown = dRealloc(sgWinMessages, room * sizeof(WinMessage));
-      if (!grown)
-         return;
-      sgWinMessages = static_cast<WinMessage *>(grown);
-      sgWinMessageRoom = room;
-   }
-   dMemmove(sgWinMessages + 1, sgWinMessages, sgWinMessageCount * sizeof(WinMessage));
-   sgWinMessages[0].message = message;
-   sgWinMessages[0].wParam = wParam;
-   sgWinMessages[0].lParam = lParam;
-   sgWinMessageCount++;
-}
-
-U32 getWinMessageCount() { return sgWinMessageCount; }
-const WinMessage &getWinMessage(U32 index) { return sgWinMessages[index]; }
-
-void clearWinMessages()
-{
-   dFree(sgWinMessages);
-   sgWinMessages = nullptr;
-   sgWinMessageCount = sgWinMessageRoom = 0;
-}
 
 //-----------------------------------------------------------------------------
 // Start and stop

@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <ctime>
 #include "platform/platform.h"
-#include "platform/platformWindow.h"
+#include "platform/platformWindowState.h"
 
 /// Handles of the process and its libraries, and the desktop's mode at start.
 struct Win32PlatState
@@ -42,33 +42,8 @@ struct Win32PlatState
 extern Win32PlatState winState;
 
 //------------------------------------------------------------------------------
-// Window and input state (winWindow.cc)
-
-/// A message the window procedure did not handle, kept for a consumer.
-struct WinMessage
-{
-   U32 message;
-   U32 wParam;
-   U32 lParam;
-};
-
-extern const char     *windowClassName;    ///< "Emberfall Window Class"
-extern bool            windowActive;       ///< true until a deactivation
-extern bool            windowLocked;       ///< the mouse is confined to the window
-extern PlatformPoint2I lastCursorPos;      ///< cursor relative to the window while confined
-extern PlatformPoint2I windowSize;         ///< cleared by run
-extern S32             modifierKeys;       ///< from the input layer
-extern U8              keyboardState[256]; ///< one byte per virtual key
-extern bool            mouseButtonState[3];
-extern bool            capsLockDown;
-extern bool            sgQueueEvents;      ///< set between init and shutdown
-extern bool            sgDoubleByteEnabled;
-extern U32             lastTimeTick;       ///< the clock when run started
-
-/// Unhandled messages, newest first.
-U32               getWinMessageCount();
-const WinMessage &getWinMessage(U32 index);
-void              clearWinMessages();
+// Window and input state (winWindow.cc; what every host keeps alike is in
+// platform/platformWindowState.h)
 
 void InitInput();            // clear key and button state, read Caps Lock
 void InitWindowClass();      // register the application and curtain window classes

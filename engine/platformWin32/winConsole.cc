@@ -1,70 +1,15 @@
 //-----------------------------------------------------------------------------
-// WinConsole over the process's console host.
+// WinConsole's streams on Windows: the process's console host. A program
+// started from a console, or with its output sent to a file or a pipe,
+// already has its standard handles; the window is made only for a process
+// that has none, so redirected output goes where it was sent.
 //-----------------------------------------------------------------------------
-#include <cstdarg>
-#include "platformWin32/winConsole.h"
+#include "platform/platformWinConsole.h"
 #include "platform/platformConsole.h"
+#include "platformWin32/platformWin32.h"
 
-WinConsole *WindowsConsole = nullptr;
-
-// Shared by every call: the text must be written before the next one.
-static char sgOutputBuffer[WinConsole::BufferSize];
-
-//-----------------------------------------------------------------------------
-// enableWinConsole(bool): before the platform is up or after it is down there
-// is no window to switch, and the call does nothing.
-//-----------------------------------------------------------------------------
-static void cenableWinConsole(SimObject *, S32, const char **argv)
+void WinConsole::takeStreams()
 {
-   if (WindowsConsole)
-      WindowsConsole->enable(dAtob(argv[1]));
-}
-static PlatformConsole::Command genableWinConsoleobj("enableWinConsole", cenableWinConsole,
-                                                     "enableWinConsole(bool);", 2, 2);
-
-void winConsoleConsumer(S32, const char *consoleLine)
-{
-   if (WindowsConsole)
-      WindowsConsole->processConsoleLine(consoleLine);
-}
-
-WinConsole::WinConsole()
-   : winConsoleEnabled(false), stdOut(nullptr), stdIn(nullptr), stdErr(nullptr), inpos(0)
-{
-   inbuf[0] = 0;
-   // The consumer stays registered when a window is destroyed, so a window
-   // made again would otherwise add it twice and echo every line twice.
-   PlatformConsole::removeConsumer(winConsoleConsumer);
-   PlatformConsole::addConsumer(winConsoleConsumer);
-}
-
-void WinConsole::create()
-{
-   if (!WindowsConsole)
-      WindowsConsole = new (__FILE_NAME__, __LINE__) WinConsole;
-}
-
-void WinConsole::destroy()
-{
-   delete WindowsConsole;
-   WindowsConsole = nullptr;
-}
-
-bool WinConsole::isEnabled()
-{
-   return WindowsConsole && WindowsConsole->winConsoleEnabled;
-}
-
-//-----------------------------------------------------------------------------
-// A program started from a console, or with its output sent to a file or a
-// pipe, already has its standard handles; the window is made only for a
-// process that has none, so redirected output goes where it was sent.
-//-----------------------------------------------------------------------------
-void WinConsole::enable(bool enabled)
-{
-   winConsoleEnabled = enabled;
-   if (!enabled)
-      return;
    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
    if (!out || out == INVALID_HANDLE_VALUE)
       AllocConsole();
@@ -74,28 +19,15 @@ void WinConsole::enable(bool enabled)
    stdOut = GetStdHandle(STD_OUTPUT_HANDLE);
    stdIn = GetStdHandle(STD_INPUT_HANDLE);
    stdErr = GetStdHandle(STD_ERROR_HANDLE);
-   printf("%s", PlatformConsole::getVariable("Con::Prompt"));
 }
 
-void WinConsole::printf(const char *format, ...)
+void WinConsole::writeText(const char *text)
 {
-   va_list args;
-   va_start(args, format);
-   dVsprintf(sgOutputBuffer, sizeof(sgOutputBuffer), format, args);
-   va_end(args);
    // The program's own buffered output goes first, so the two stay in order.
    fflush(stdout);
-   HANDLE out = stdOut ? stdOut : GetStdHandle(STD_OUTPUT_HANDLE);
+   HANDLE out = stdOut ? static_cast<HANDLE>(stdOut) : GetStdHandle(STD_OUTPUT_HANDLE);
    if (!out || out == INVALID_HANDLE_VALUE)
       return;
    DWORD written;
-   WriteFile(out, sgOutputBuffer, DWORD(dStrlen(sgOutputBuffer)), &written, nullptr);
-}
-
-void WinConsole::processConsoleLine(const char *consoleLine)
-{
-   if (!winConsoleEnabled)
-      return;
-   inbuf[inpos] = 0;
-   printf("%c%s\n%s%s", 13, consoleLine, PlatformConsole::getVariable("Con::Prompt"), inbuf);
+   WriteFile(out, text, DWORD(dStrlen(text)), &written, nullptr);
 }

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "fakeConsole.h"
-#include "platformPOSIX/posixConsole.h"
+#include "platform/platformWinConsole.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "fakeConsole.h"
 #include "platform/gameInterface.h"
 #include "platformPOSIX/platformPOSIX.h"
-#include "platformPOSIX/posixConsole.h"
+#include "platform/platformWinConsole.h"
 
 TEST(PlatformInit, StartAndStop)
 {

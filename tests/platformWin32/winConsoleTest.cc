@@ -6,7 +6,7 @@
 //-----------------------------------------------------------------------------
 #include "winTestUtil.h"
 #include "platform/fakeConsole.h"
-#include "platformWin32/winConsole.h"
+#include "platform/platformWinConsole.h"
 
 using wintest::TempDir;
 

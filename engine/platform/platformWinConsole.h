@@ -1,15 +1,19 @@
 //-----------------------------------------------------------------------------
-// WinConsole: the optional text console that echoes every console log line.
+// WinConsole: the optional console window that echoes every console log line.
 //
-// On this host the console window is the process's own standard output.
-// It starts disabled; script switches it with enableWinConsole(bool). The
-// object receives every log line once it exists, but prints only while
-// enabled, each line followed by the prompt.
+// It starts disabled; script switches it with enableWinConsole(bool). When
+// enabled, it takes the host's console streams (on Windows a console window,
+// or the one the process was started in; elsewhere the process's own
+// standard streams) and every log line is written to its output, followed by
+// the prompt. The object receives every line once it exists, but prints only
+// while enabled.
+//
+// The object, its command and its text are the same on every host
+// (platformWinConsole.cc); each host supplies takeStreams and writeText.
 //-----------------------------------------------------------------------------
-#ifndef _EF_POSIXCONSOLE_H_
-#define _EF_POSIXCONSOLE_H_
+#ifndef _EF_PLATFORMWINCONSOLE_H_
+#define _EF_PLATFORMWINCONSOLE_H_
 
-#include <cstdio>
 #include "platform/types.h"
 
 class WinConsole
@@ -28,10 +32,13 @@ class WinConsole
  private:
    WinConsole();
 
+   void takeStreams();                 // host: fill the three streams as output is switched on
+   void writeText(const char *text);   // host: write to stdOut, or the standard output without one
+
    bool  winConsoleEnabled;     ///< output is on
-   FILE *stdOut;                ///< taken when enabled
-   FILE *stdIn;
-   FILE *stdErr;
+   void *stdOut;                ///< the host's streams, taken when enabled
+   void *stdIn;
+   void *stdErr;
    char  inbuf[BufferSize];     ///< the line being typed (always empty here)
    S32   inpos;                 ///< its length
 };
@@ -41,4 +48,4 @@ extern WinConsole *WindowsConsole;   ///< the one object, or null
 /// The log consumer: hands every line to the console window, if any.
 void winConsoleConsumer(S32 level, const char *consoleLine);
 
-#endif // _EF_POSIXCONSOLE_H_
+#endif // _EF_PLATFORMWINCONSOLE_H_
