@@ -48,6 +48,7 @@
 #include "console/console.h"
 #include "console/simBase.h"
 #include "core/frameAllocator.h"
+#include "core/looseFiles.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
@@ -73,54 +74,6 @@ namespace
          return false;
       *status = S32(value);
       return true;
-   }
-
-   void addLooseFile(void *, const char *, const char *fileName, U32 fileSize)
-   {
-      StringTableEntry name = StringTable->insert(fileName);
-      if (ResourceManager->find(name))
-         return;
-      StringTableEntry location = StringTable->insert(fileName, true);
-      ResourceObject *obj = ResourceManager->createResource(nullptr, name, nullptr, location);
-      obj->flags = ResourceObject::ResFlagFile;
-      obj->fileOffset = 0;
-      obj->fileSize = S32(fileSize);
-      obj->compressedFileSize = S32(fileSize);
-   }
-
-   /// The name a script is run under, relative to the current directory;
-   /// null for one outside it.
-   const char *scriptName(const char *arg, const char *cwd)
-   {
-      dsize_t cwdLen = dStrlen(cwd);
-      if (arg[0] == '/')
-      {
-         if (dStrncmp(arg, cwd, cwdLen) || arg[cwdLen] != '/')
-            return nullptr;
-         arg += cwdLen + 1;
-      }
-      while (arg[0] == '.' && arg[1] == '/')
-         arg += 2;
-      return arg;
-   }
-
-   void catalogueScripts(const Vector<const char *> &scripts)
-   {
-      Vector<char> paths;
-      for (U32 i = 0; i < scripts.size(); i++)
-      {
-         const char *slash = dStrrchr(scripts[i], '/');
-         if (!slash)
-            continue;
-         if (paths.size())
-            paths.push_back(';');
-         for (const char *c = scripts[i]; c < slash; c++)
-            paths.push_back(*c);
-      }
-      paths.push_back(0);
-      if (paths[0])
-         ResourceManager->setModPaths(paths.address());
-      Platform::dumpPath(".", addLooseFile, nullptr, false);
    }
 
    /// "IP:a.b.c.d:port", "a.b.c.d:port" or a bare port on 127.0.0.1.
@@ -339,7 +292,7 @@ int EfNetGame::main(int argc, const char **argv)
    Vector<const char *> scripts;
    for (U32 i = 0; i < args.size(); i++)
    {
-      const char *name = scriptName(args[i], cwd);
+      const char *name = LooseFiles::scriptName(args[i], cwd);
       if (!name)
       {
          fprintf(stderr, "efnet: %s is outside the current directory; run it from a folder above it\n", args[i]);
@@ -349,7 +302,7 @@ int EfNetGame::main(int argc, const char **argv)
    }
    ResourceManager->setPrimaryPath(".");
    if (!status)
-      catalogueScripts(scripts);
+      LooseFiles::catalogueScripts(scripts.address(), scripts.size());
 
    Net::Socket socket;
    ScriptInterface *iface = nullptr;

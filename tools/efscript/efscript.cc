@@ -33,6 +33,7 @@
 #include "console/console.h"
 #include "console/simBase.h"
 #include "core/frameAllocator.h"
+#include "core/looseFiles.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
@@ -68,61 +69,6 @@ namespace
       S32 ignored;
       while (Sim::gEventQueue && !quitRequested(&ignored))
          Sim::advanceClock(Sim::gEventQueue->time);
-   }
-
-   // A record for a file of the current directory, which has no directory
-   // part in its name. Scripts find it by any spelling, but it is opened by
-   // the spelling it has on disk: the same text interned earlier in another
-   // case (a function name, say) must not stand in for it.
-   void addLooseFile(void *, const char *, const char *fileName, U32 fileSize)
-   {
-      StringTableEntry name = StringTable->insert(fileName);
-      if (ResourceManager->find(name))
-         return;
-      StringTableEntry location = StringTable->insert(fileName, true);
-      ResourceObject *obj = ResourceManager->createResource(nullptr, name, nullptr, location);
-      obj->flags = ResourceObject::ResFlagFile;
-      obj->fileOffset = 0;
-      obj->fileSize = S32(fileSize);
-      obj->compressedFileSize = S32(fileSize);
-   }
-
-   // The name a script is run under: relative to the current directory,
-   // since compiled files and written files stay below it. Null for a file
-   // outside it.
-   const char *scriptName(const char *arg, const char *cwd)
-   {
-      dsize_t cwdLen = dStrlen(cwd);
-      if (arg[0] == '/')
-      {
-         if (dStrncmp(arg, cwd, cwdLen) || arg[cwdLen] != '/')
-            return nullptr;
-         arg += cwdLen + 1;
-      }
-      while (arg[0] == '.' && arg[1] == '/')
-         arg += 2;
-      return arg;
-   }
-
-   // Catalogues the current directory's own files and the folders below it
-   // that hold the named scripts.
-   void catalogueScripts(const Vector<const char *> &scripts)
-   {
-      Vector<char> paths;
-      for (U32 i = 0; i < scripts.size(); i++)
-      {
-         const char *slash = dStrrchr(scripts[i], '/');
-         if (!slash)
-            continue;
-         if (paths.size())
-            paths.push_back(';');
-         for (const char *c = scripts[i]; c < slash; c++)
-            paths.push_back(*c);
-      }
-      paths.push_back(0);
-      if (paths[0])
-         ResourceManager->setModPaths(paths.address());
-      Platform::dumpPath(".", addLooseFile, nullptr, false);
    }
 
    // One whole line of standard input, however long, without its line end;
@@ -235,7 +181,7 @@ int EfScriptGame::main(int argc, const char **argv)
    Vector<const char *> scripts;
    for (S32 i = 1; i < argc; i++)
    {
-      const char *name = scriptName(argv[i], cwd);
+      const char *name = LooseFiles::scriptName(argv[i], cwd);
       if (!name)
       {
          fprintf(stderr, "efscript: %s is outside the current directory; run it from a folder above it\n", argv[i]);
@@ -246,7 +192,7 @@ int EfScriptGame::main(int argc, const char **argv)
 
    ResourceManager->setPrimaryPath(".");
    if (!status)
-      catalogueScripts(scripts);
+      LooseFiles::catalogueScripts(scripts.address(), scripts.size());
 
    bool quit = false;
    for (U32 i = 0; i < scripts.size() && !quit && !status; i++)

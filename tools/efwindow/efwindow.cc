@@ -21,6 +21,7 @@
 #include "console/console.h"
 #include "console/simBase.h"
 #include "core/frameAllocator.h"
+#include "core/looseFiles.h"
 #include "core/resManager.h"
 #include "core/stringTable.h"
 #include "math/mMathInit.h"
@@ -39,37 +40,6 @@ namespace
       fputs(line, stdout);
       fputc('\n', stdout);
       fflush(stdout);
-   }
-
-   void addLooseFile(void *, const char *, const char *fileName, U32 fileSize)
-   {
-      StringTableEntry name = StringTable->insert(fileName);
-      if (ResourceManager->find(name))
-         return;
-      StringTableEntry location = StringTable->insert(fileName, true);
-      ResourceObject *obj = ResourceManager->createResource(nullptr, name, nullptr, location);
-      obj->flags = ResourceObject::ResFlagFile;
-      obj->fileOffset = 0;
-      obj->fileSize = S32(fileSize);
-      obj->compressedFileSize = S32(fileSize);
-   }
-
-   // The script's folder joins the catalogue; the current directory's own
-   // files are catalogued by name.
-   void catalogue(const char *script)
-   {
-      if (const char *slash = dStrrchr(script, '/'))
-      {
-         char folder[1024];
-         dsize_t len = dsize_t(slash - script);
-         if (len >= sizeof(folder))
-            len = sizeof(folder) - 1;
-         dMemcpy(folder, script, len);
-         folder[len] = 0;
-         if (len)
-            ResourceManager->setModPaths(folder);
-      }
-      Platform::dumpPath(".", addLooseFile, nullptr, false);
    }
 
    struct Options
@@ -166,7 +136,7 @@ int EfWindowGame::main(int argc, const char **argv)
    else
    {
       ResourceManager->setPrimaryPath(".");
-      catalogue(options.script);
+      LooseFiles::catalogueScripts(&options.script, 1);
       if (!dAtob(Con::executef(2, "exec", options.script)))
       {
          fprintf(stderr, "efwindow: %s could not be run\n", options.script);
