@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "core/frameAllocator.h"
+#include "math/mClipPolygon.h"
 #include "math/mMathFn.h"
 #include "platform/platformAssert.h"
 #include "platform/profiler.h"
@@ -32,21 +33,6 @@ namespace
 {
    PlaneF sgOSPlaneFar, sgOSPlaneXMin, sgOSPlaneXMax, sgOSPlaneYMin, sgOSPlaneYMax;
    Vector<U32> sgTraversalZoneStack;
-
-   enum Side { Front, On, Back };
-
-   Side sideOf(const PlaneF &plane, const Point3F &p)
-   {
-      const F32 d = plane.distToPlane(p);
-      return d >= 0.005f ? Front : (d <= -0.005f ? Back : On);
-   }
-
-   Point3F crossing(const PlaneF &plane, const Point3F &start, const Point3F &end)
-   {
-      const Point3F dir = end - start;
-      const F32 t = -plane.distToPlane(start) / mDot(plane.getNormal(), dir);
-      return start + dir * t;
-   }
 
    // Room for n rectangles of doubles, aligned for them; null when the frame
    // allocator has no room left.
@@ -179,65 +165,11 @@ namespace
    }
 }
 
-//-----------------------------------------------------------------------------
-// The clipper: the walk starts at a front point; where an edge leaves the
-// front side it writes the crossing, skips the points behind, and replaces
-// the last of them with the crossing of the edge coming back, which lies on
-// the plane by construction and is classed so.
-//-----------------------------------------------------------------------------
 void itrClipToPlane(Point3F *points, U32 &rNumPoints, const PlaneF &rPlane)
 {
-   const U32 n = rNumPoints;
-   U32 first = n;
-   for (U32 i = 0; i < n && first == n; i++)
-      if (sideOf(rPlane, points[i]) == Front)
-         first = i;
-   if (first == n)
-   {
-      rNumPoints = 0;
-      return;
-   }
-
-   Point3F out[Interior::MaxFanPoints];
-   U32 count = 0;
-   S32 forcedOn = -1;
-   auto write = [&](const Point3F &p) {
-      AssertISV(count < Interior::MaxFanPoints, "Increase maxWindingPoints.  Talk to JPell");
-      out[count++] = p;
-   };
-   auto classify = [&](U32 i) { return S32(i) == forcedOn ? On : sideOf(rPlane, points[i]); };
-
-   U32 start = first;
-   U32 end = (start + 1) % n;
-   while (end != first)
-   {
-      const Side ss = classify(start);
-      const Side es = classify(end);
-      AssertISV(ss != Back, "CSGPlane::clipWindingToPlaneFront: error in polygon clipper");
-      if (es != Back)
-      {
-         write(points[start]);
-         start = end;
-         end = (end + 1) % n;
-         continue;
-      }
-      write(points[start]);
-      if (ss == Front)
-         write(crossing(rPlane, points[start], points[end]));
-      U32 found = end;
-      while (classify(found) == Back)
-         found = (found + 1) % n;
-      const U32 last = (found + n - 1) % n;
-      points[last] = crossing(rPlane, points[last], points[found]);
-      forcedOn = S32(last);
-      start = last;
-      end = found;
-   }
-   write(points[start]);
-
-   for (U32 i = 0; i < count; i++)
-      points[i] = out[i];
-   rNumPoints = count;
+   mClipPolygonToPlaneFront(points, rNumPoints, rPlane, Interior::MaxFanPoints,
+                            "Increase maxWindingPoints.  Talk to JPell",
+                            "CSGPlane::clipWindingToPlaneFront: error in polygon clipper");
 }
 
 //-----------------------------------------------------------------------------

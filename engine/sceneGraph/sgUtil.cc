@@ -9,6 +9,7 @@
 //-----------------------------------------------------------------------------
 #include "sceneGraph/sgUtil.h"
 #include "dgl/dglMatrix.h"
+#include "math/mClipPolygon.h"
 #include "math/mMathFn.h"
 #include "platform/platformAssert.h"
 #include <cmath>
@@ -25,26 +26,6 @@ PlaneF  sgOSPlaneXMax;
 PlaneF  sgOSPlaneYMin;
 PlaneF  sgOSPlaneYMax;
 Point3F sgWorkPoints[SGUtil::MaxWindingPoints];
-
-const F32 csmPlaneEpsilon = 0.005f;
-enum Side { Back = -1, On = 0, Front = 1 };
-
-Side sideOf(const PlaneF &plane, const Point3F &p)
-{
-   F32 s = plane.distToPlane(p);
-   if (s >= csmPlaneEpsilon)
-      return Front;
-   if (s <= -csmPlaneEpsilon)
-      return Back;
-   return On;
-}
-
-Point3F crossing(const PlaneF &plane, const Point3F &start, const Point3F &end)
-{
-   Point3F dir = end - start;
-   F32 t = -plane.distToPlane(start) / mDot(plane.getNormal(), dir);
-   return start + dir * t;
-}
 
 Point3F mulPoint(const MatrixF &m, F32 x, F32 y, F32 z)
 {
@@ -75,66 +56,11 @@ PlaneF SGUtil::planeFromCamera(const Point3F &cam, const Point3F &base, const Po
 }
 
 //-----------------------------------------------------------------------------
-// clipToPlane
-//
-// The walk starts at a front point. Where an edge leaves the front side it
-// writes the crossing, skips the points behind, and replaces the last of them
-// with the crossing of the edge coming back, which is on the plane by
-// construction: it is classed so, since rounding could put it a hair behind.
-//-----------------------------------------------------------------------------
 void SGUtil::clipToPlane(Point3F *points, U32 &rNumPoints, const PlaneF &rPlane)
 {
-   const U32 n = rNumPoints;
-   U32 first = n;
-   for (U32 i = 0; i < n && first == n; i++)
-      if (sideOf(rPlane, points[i]) == Front)
-         first = i;
-   if (first == n)
-   {
-      rNumPoints = 0;
-      return;
-   }
-
-   Point3F out[MaxWindingPoints];
-   U32     count    = 0;
-   S32     forcedOn = -1;
-   auto write = [&](const Point3F &p) {
-      AssertISV(count < MaxWindingPoints, "MaxWindingPoints exceeded in scenegraph.  Fatal error.");
-      out[count++] = p;
-   };
-   auto classify = [&](U32 i) { return S32(i) == forcedOn ? On : sideOf(rPlane, points[i]); };
-
-   U32 start = first;
-   U32 end   = (start + 1) % n;
-   while (end != first)
-   {
-      Side ss = classify(start);
-      Side es = classify(end);
-      AssertISV(ss != Back, "SGUtil::clipToPlane: error in polygon clipper");
-      if (es != Back)
-      {
-         write(points[start]);
-         start = end;
-         end   = (end + 1) % n;
-         continue;
-      }
-      write(points[start]);
-      if (ss == Front)
-         write(crossing(rPlane, points[start], points[end]));
-      U32 found = end;
-      while (classify(found) == Back)
-         found = (found + 1) % n;
-      U32 last = (found + n - 1) % n;
-      points[last] = crossing(rPlane, points[last], points[found]);
-      forcedOn     = S32(last);
-      start        = last;
-      end          = found;
-   }
-   write(points[start]);
-
-   for (U32 i = 0; i < count; i++)
-      points[i] = out[i];
-   rNumPoints = count;
+   mClipPolygonToPlaneFront(points, rNumPoints, rPlane, MaxWindingPoints,
+                            "MaxWindingPoints exceeded in scenegraph.  Fatal error.",
+                            "SGUtil::clipToPlane: error in polygon clipper");
 }
 
 //-----------------------------------------------------------------------------
