@@ -26,11 +26,14 @@ static ProfileHook sgProfileHook = nullptr;
 void setProfileHook(ProfileHook hook) { sgProfileHook = hook; }
 
 // Brackets one heap operation for the profiler, when one listens.
+// The hook is read once, so a section opened is the section closed even if
+// the hook changes in between, and no listener costs one test.
 struct ProfileSection
 {
+   ProfileHook hook;
    const char *name;
-   explicit ProfileSection(const char *n) : name(n) { if (sgProfileHook) sgProfileHook(name, true); }
-   ~ProfileSection() { if (sgProfileHook) sgProfileHook(name, false); }
+   explicit ProfileSection(const char *n) : hook(sgProfileHook), name(n) { if (hook) hook(name, true); }
+   ~ProfileSection() { if (hook) hook(name, false); }
 };
 
 static inline U64 roundUp16(U64 size) { return (size + 15) & ~U64(15); }
