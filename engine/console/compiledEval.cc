@@ -166,7 +166,7 @@ bool StringStack::validateArgBufferSize(U32 size)
    return true;
 }
 
-void StringStack::setStringValue(const char *s)
+void StringStack::setStringValueSlow(const char *s)
 {
    if (!s)
    {
@@ -203,14 +203,14 @@ void StringStack::setStringValue(const char *s)
    dMemmove(buffer + start, s, textLen + 1);
 }
 
-void StringStack::setIntValue(U32 value)
+void StringStack::setIntValueSlow(U32 value)
 {
    if (!validateBufferSize(start + 32))
       return;
    len = NumberText::formatInt(buffer + start, S32(value));
 }
 
-void StringStack::setFloatValue(F64 value)
+void StringStack::setFloatValueSlow(F64 value)
 {
    if (!validateBufferSize(start + 32))
       return;
@@ -229,7 +229,7 @@ void StringStack::advance()
    len = 0;
 }
 
-void StringStack::advanceChar(char c)
+void StringStack::advanceCharSlow(char c)
 {
    if (startStackSize >= MaxStringPositions)
    {
@@ -284,14 +284,13 @@ U32 StringStack::compare()
    return ret;
 }
 
-void StringStack::pushFrame()
+void StringStack::pushFrameSlow()
 {
    if (numFrames >= MaxArgFrames || startStackSize >= MaxStringPositions)
    {
       abortRun(StackOverflow);
       return;
    }
-   // The gap is made real now, so the top is always inside the buffer.
    if (!validateBufferSize(start + ReturnGap + 2))
       return;
    frameOffsets[numFrames++] = startStackSize;
@@ -301,30 +300,14 @@ void StringStack::pushFrame()
    len = 0;
 }
 
-void StringStack::getArgcArgv(StringTableEntry name, U32 *argc, const char ***in_argv)
+// A frame whose opening position was rewound away (code that does not come
+// from the compiler), or no frame at all: there are no arguments to hand out.
+void StringStack::getArgcArgvBad(StringTableEntry name, U32 *argc, const char ***in_argv)
 {
-   // A frame whose opening position was rewound away (code that does not
-   // come from the compiler) has no arguments to hand out.
-   if (!numFrames || startStackSize <= frameOffsets[numFrames - 1])
-   {
-      abortRun(BadCode);
-      argv[0] = name;
-      *argc = 1;
-      *in_argv = argv;
-      return;
-   }
-   U32 s = frameOffsets[--numFrames];
-   U32 count = startStackSize - s - 1;
-   if (count > MaxArgs - 1)
-      count = MaxArgs - 1;
+   abortRun(BadCode);
    argv[0] = name;
-   for (U32 i = 0; i < count; i++)
-      argv[i + 1] = buffer + startOffsets[s + i + 1];
-   *argc = count + 1;
+   *argc = 1;
    *in_argv = argv;
-   startStackSize = s;
-   start = startOffsets[s];
-   len = 0;
 }
 
 //-----------------------------------------------------------------------------
@@ -576,12 +559,23 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
    U32               newDepth = 0;
    gEvalState.currentVariable = nullptr;
 
+   // The tops of the numeric stacks and the code live in locals while the
+   // run goes on, so the dispatch loop keeps them in registers. The globals
+   // are written before anything that can run script again (calls, object
+   // creation, field access, messages), so a nested run starts above this
+   // one's values; it leaves the stacks as it found them, or, when it is
+   // ended, put back to that same place, so the locals stay true.
+   U32 uTop = UINT, fTop = FLT;
+   CodeWord *const words = code;
+   const U32 wordCount = codeSize;
+#define SAVE_STACKS() do { UINT = uTop; FLT = fTop; } while (0)
+
    // Checked stack access: a push past the end or a pop below the base ends
    // the whole script.
-#define NEED_UINT(n) do { if (UINT < (n)) { abortRun(BadCode); goto endRun; } } while (0)
-#define NEED_FLT(n)  do { if (FLT < (n)) { abortRun(BadCode); goto endRun; } } while (0)
-#define PUSH_UINT(v) do { if (UINT >= MaxStackSize - 1) { abortRun(StackOverflow); goto endRun; } intStack[++UINT] = (v); } while (0)
-#define PUSH_FLT(v)  do { if (FLT >= MaxStackSize - 1) { abortRun(StackOverflow); goto endRun; } floatStack[++FLT] = (v); } while (0)
+#define NEED_UINT(n) do { if (uTop < (n)) { abortRun(BadCode); goto endRun; } } while (0)
+#define NEED_FLT(n)  do { if (fTop < (n)) { abortRun(BadCode); goto endRun; } } while (0)
+#define PUSH_UINT(v) do { if (uTop >= MaxStackSize - 1) { abortRun(StackOverflow); goto endRun; } intStack[++uTop] = (v); } while (0)
+#define PUSH_FLT(v)  do { if (fTop >= MaxStackSize - 1) { abortRun(StackOverflow); goto endRun; } floatStack[++fTop] = (v); } while (0)
 
    // Each instruction ends by fetching and jumping to the next one itself
    // (one indirect jump per kind of instruction, which the processor
@@ -689,9 +683,9 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             goto endRun; \
          } \
       } \
-      if (ip >= codeSize) \
+      if (ip >= wordCount) \
          goto endRun; \
-      instruction = U32(code[ip++]); \
+      instruction = U32(words[ip++]); \
       if (instruction < U32(Invalid)) \
          goto *sgInstructionLabels[instruction]; \
       goto dispatch; \
@@ -701,7 +695,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
    {
       if (sgAbort != None)
          goto endRun;
-      if (ip >= codeSize)
+      if (ip >= wordCount)
          goto endRun;
       if (sgBudgeted && !sgBudget--)
       {
@@ -709,32 +703,34 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          goto endRun;
       }
 
-      instruction = U32(code[ip++]);
+      instruction = U32(words[ip++]);
    dispatch:
       switch (instruction)
       {
          case DeclareFunction: op_DeclareFunction:
          {
+            SAVE_STACKS();
             if (!noCalls)
             {
-               StringTableEntry fnName = (StringTableEntry) code[ip];
-               StringTableEntry fnNamespace = (StringTableEntry) code[ip + 1];
-               StringTableEntry fnPackage = (StringTableEntry) code[ip + 2];
-               bool hasBody = code[ip + 3] != 0;
+               StringTableEntry fnName = (StringTableEntry) words[ip];
+               StringTableEntry fnNamespace = (StringTableEntry) words[ip + 1];
+               StringTableEntry fnPackage = (StringTableEntry) words[ip + 2];
+               bool hasBody = words[ip + 3] != 0;
                Namespace::unlinkPackages();
                Namespace *ns = Namespace::find(fnNamespace, fnPackage);
                ns->addFunction(fnName, this, hasBody ? ip : 0);
                Namespace::relinkPackages();
             }
-            ip = U32(code[ip + 4]);
+            ip = U32(words[ip + 4]);
             NEXT_INSTRUCTION();
          }
 
          case CreateObject: op_CreateObject:
          {
-            StringTableEntry objParent = (StringTableEntry) code[ip];
-            bool isDataBlock = code[ip + 1] != 0;
-            U32 thisFail = U32(code[ip + 2]);
+            SAVE_STACKS();
+            StringTableEntry objParent = (StringTableEntry) words[ip];
+            bool isDataBlock = words[ip + 1] != 0;
+            U32 thisFail = U32(words[ip + 2]);
             U32 callArgc;
             const char **callArgv;
 
@@ -845,7 +841,8 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 
          case AddObject: op_AddObject:
          {
-            bool placeAtRoot = code[ip++] != 0;
+            SAVE_STACKS();
+            bool placeAtRoot = words[ip++] != 0;
             // Registering runs the object's callbacks, which may delete the
             // selected object; field code after this selects again.
             curObject = nullptr;
@@ -894,12 +891,12 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                      group->addObject(currentNewObject);
                }
                NEED_UINT(1);
-               intStack[UINT] = currentNewObject->getId();
+               intStack[uTop] = currentNewObject->getId();
             }
             else
             {
                NEED_UINT(1);
-               SimObject *parent = Sim::findObject(SimObjectId(intStack[UINT]));
+               SimObject *parent = Sim::findObject(SimObjectId(intStack[uTop]));
                if (SimGroup *group = dynamic_cast<SimGroup *>(parent))
                   group->addObject(currentNewObject);
                else if (SimSet *set = dynamic_cast<SimSet *>(parent))
@@ -917,11 +914,11 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 
          case EndObject: op_EndObject:
          {
-            bool keepId = code[ip++] != 0;
+            bool keepId = words[ip++] != 0;
             if (!keepId)
             {
                NEED_UINT(1);
-               UINT--;
+               uTop--;
             }
             if (newDepth)
             {
@@ -948,197 +945,199 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 
          case JumpIfFloatZero: op_JumpIfFloatZero:
             NEED_FLT(1);
-            if (floatStack[FLT--] == 0)
-               ip = U32(code[ip]);
+            if (floatStack[fTop--] == 0)
+               ip = U32(words[ip]);
             else
                ip++;
             NEXT_INSTRUCTION();
          case JumpIfFloatNonzero: op_JumpIfFloatNonzero:
             NEED_FLT(1);
-            if (floatStack[FLT--] != 0)
-               ip = U32(code[ip]);
+            if (floatStack[fTop--] != 0)
+               ip = U32(words[ip]);
             else
                ip++;
             NEXT_INSTRUCTION();
          case JumpIfUintZero: op_JumpIfUintZero:
             NEED_UINT(1);
-            if (!intStack[UINT--])
-               ip = U32(code[ip]);
+            if (!intStack[uTop--])
+               ip = U32(words[ip]);
             else
                ip++;
             NEXT_INSTRUCTION();
          case JumpIfUintNonzero: op_JumpIfUintNonzero:
             NEED_UINT(1);
-            if (intStack[UINT--])
-               ip = U32(code[ip]);
+            if (intStack[uTop--])
+               ip = U32(words[ip]);
             else
                ip++;
             NEXT_INSTRUCTION();
          case JumpIfZeroKeep: op_JumpIfZeroKeep:
             NEED_UINT(1);
-            if (!intStack[UINT])
-               ip = U32(code[ip]);
+            if (!intStack[uTop])
+               ip = U32(words[ip]);
             else
             {
-               UINT--;
+               uTop--;
                ip++;
             }
             NEXT_INSTRUCTION();
          case JumpIfNonzeroKeep: op_JumpIfNonzeroKeep:
             NEED_UINT(1);
-            if (intStack[UINT])
-               ip = U32(code[ip]);
+            if (intStack[uTop])
+               ip = U32(words[ip]);
             else
             {
-               UINT--;
+               uTop--;
                ip++;
             }
             NEXT_INSTRUCTION();
          case Jump: op_Jump:
-            ip = U32(code[ip]);
+            ip = U32(words[ip]);
             NEXT_INSTRUCTION();
 
          case FloatEqual: op_FloatEqual:
          {
             NEED_FLT(2);
-            U32 r = floatStack[FLT] == floatStack[FLT - 1];
-            FLT -= 2;
+            U32 r = floatStack[fTop] == floatStack[fTop - 1];
+            fTop -= 2;
             PUSH_UINT(r);
             NEXT_INSTRUCTION();
          }
          case FloatGreater: op_FloatGreater:
          {
             NEED_FLT(2);
-            U32 r = floatStack[FLT] > floatStack[FLT - 1];
-            FLT -= 2;
+            U32 r = floatStack[fTop] > floatStack[fTop - 1];
+            fTop -= 2;
             PUSH_UINT(r);
             NEXT_INSTRUCTION();
          }
          case FloatGreaterEqual: op_FloatGreaterEqual:
          {
             NEED_FLT(2);
-            U32 r = floatStack[FLT] >= floatStack[FLT - 1];
-            FLT -= 2;
+            U32 r = floatStack[fTop] >= floatStack[fTop - 1];
+            fTop -= 2;
             PUSH_UINT(r);
             NEXT_INSTRUCTION();
          }
          case FloatLess: op_FloatLess:
          {
             NEED_FLT(2);
-            U32 r = floatStack[FLT] < floatStack[FLT - 1];
-            FLT -= 2;
+            U32 r = floatStack[fTop] < floatStack[fTop - 1];
+            fTop -= 2;
             PUSH_UINT(r);
             NEXT_INSTRUCTION();
          }
          case FloatLessEqual: op_FloatLessEqual:
          {
             NEED_FLT(2);
-            U32 r = floatStack[FLT] <= floatStack[FLT - 1];
-            FLT -= 2;
+            U32 r = floatStack[fTop] <= floatStack[fTop - 1];
+            fTop -= 2;
             PUSH_UINT(r);
             NEXT_INSTRUCTION();
          }
          case FloatNotEqual: op_FloatNotEqual:
          {
             NEED_FLT(2);
-            U32 r = floatStack[FLT] != floatStack[FLT - 1];
-            FLT -= 2;
+            U32 r = floatStack[fTop] != floatStack[fTop - 1];
+            fTop -= 2;
             PUSH_UINT(r);
             NEXT_INSTRUCTION();
          }
 
          case UintXor: op_UintXor:
             NEED_UINT(2);
-            intStack[UINT - 1] = intStack[UINT] ^ intStack[UINT - 1];
-            UINT--;
+            intStack[uTop - 1] = intStack[uTop] ^ intStack[uTop - 1];
+            uTop--;
             NEXT_INSTRUCTION();
          case UintModulo: op_UintModulo:
             NEED_UINT(2);
             // A zero divisor gives 0; the run goes on.
-            intStack[UINT - 1] = intStack[UINT - 1] ? intStack[UINT] % intStack[UINT - 1] : 0;
-            UINT--;
+            intStack[uTop - 1] = intStack[uTop - 1] ? intStack[uTop] % intStack[uTop - 1] : 0;
+            uTop--;
             NEXT_INSTRUCTION();
          case UintAnd: op_UintAnd:
             NEED_UINT(2);
-            intStack[UINT - 1] = intStack[UINT] & intStack[UINT - 1];
-            UINT--;
+            intStack[uTop - 1] = intStack[uTop] & intStack[uTop - 1];
+            uTop--;
             NEXT_INSTRUCTION();
          case UintOr: op_UintOr:
             NEED_UINT(2);
-            intStack[UINT - 1] = intStack[UINT] | intStack[UINT - 1];
-            UINT--;
+            intStack[uTop - 1] = intStack[uTop] | intStack[uTop - 1];
+            uTop--;
             NEXT_INSTRUCTION();
          case UintShiftRight: op_UintShiftRight:
             NEED_UINT(2);
-            intStack[UINT - 1] = intStack[UINT] >> (intStack[UINT - 1] & 31);
-            UINT--;
+            intStack[uTop - 1] = intStack[uTop] >> (intStack[uTop - 1] & 31);
+            uTop--;
             NEXT_INSTRUCTION();
          case UintShiftLeft: op_UintShiftLeft:
             NEED_UINT(2);
-            intStack[UINT - 1] = intStack[UINT] << (intStack[UINT - 1] & 31);
-            UINT--;
+            intStack[uTop - 1] = intStack[uTop] << (intStack[uTop - 1] & 31);
+            uTop--;
             NEXT_INSTRUCTION();
          case UintLogicalAnd: op_UintLogicalAnd:
             NEED_UINT(2);
-            intStack[UINT - 1] = intStack[UINT] && intStack[UINT - 1];
-            UINT--;
+            intStack[uTop - 1] = intStack[uTop] && intStack[uTop - 1];
+            uTop--;
             NEXT_INSTRUCTION();
          case UintLogicalOr: op_UintLogicalOr:
             NEED_UINT(2);
-            intStack[UINT - 1] = intStack[UINT] || intStack[UINT - 1];
-            UINT--;
+            intStack[uTop - 1] = intStack[uTop] || intStack[uTop - 1];
+            uTop--;
             NEXT_INSTRUCTION();
          case UintNot: op_UintNot:
             NEED_UINT(1);
-            intStack[UINT] = !intStack[UINT];
+            intStack[uTop] = !intStack[uTop];
             NEXT_INSTRUCTION();
          case FloatNot: op_FloatNot:
          {
             NEED_FLT(1);
-            U32 r = floatStack[FLT--] == 0;
+            U32 r = floatStack[fTop--] == 0;
             PUSH_UINT(r);
             NEXT_INSTRUCTION();
          }
          case UintComplement: op_UintComplement:
             NEED_UINT(1);
-            intStack[UINT] = ~intStack[UINT];
+            intStack[uTop] = ~intStack[uTop];
             NEXT_INSTRUCTION();
 
          case FloatAdd: op_FloatAdd:
             NEED_FLT(2);
-            floatStack[FLT - 1] = floatStack[FLT] + floatStack[FLT - 1];
-            FLT--;
+            floatStack[fTop - 1] = floatStack[fTop] + floatStack[fTop - 1];
+            fTop--;
             NEXT_INSTRUCTION();
          case FloatSubtract: op_FloatSubtract:
             NEED_FLT(2);
-            floatStack[FLT - 1] = floatStack[FLT] - floatStack[FLT - 1];
-            FLT--;
+            floatStack[fTop - 1] = floatStack[fTop] - floatStack[fTop - 1];
+            fTop--;
             NEXT_INSTRUCTION();
          case FloatMultiply: op_FloatMultiply:
             NEED_FLT(2);
-            floatStack[FLT - 1] = floatStack[FLT] * floatStack[FLT - 1];
-            FLT--;
+            floatStack[fTop - 1] = floatStack[fTop] * floatStack[fTop - 1];
+            fTop--;
             NEXT_INSTRUCTION();
          case FloatDivide: op_FloatDivide:
             NEED_FLT(2);
-            floatStack[FLT - 1] = floatStack[FLT] / floatStack[FLT - 1];
-            FLT--;
+            floatStack[fTop - 1] = floatStack[fTop] / floatStack[fTop - 1];
+            fTop--;
             NEXT_INSTRUCTION();
          case FloatNegate: op_FloatNegate:
             NEED_FLT(1);
-            floatStack[FLT] = -floatStack[FLT];
+            floatStack[fTop] = -floatStack[fTop];
             NEXT_INSTRUCTION();
 
          case SelectVariable: op_SelectVariable:
-            gEvalState.currentVariable = selectVariable((StringTableEntry) code[ip++], false);
+            gEvalState.currentVariable = selectVariable((StringTableEntry) words[ip++], false);
             NEXT_INSTRUCTION();
          case SelectVariableCreate: op_SelectVariableCreate:
-            gEvalState.currentVariable = selectVariable((StringTableEntry) code[ip++], true);
+            SAVE_STACKS();
+            gEvalState.currentVariable = selectVariable((StringTableEntry) words[ip++], true);
             NEXT_INSTRUCTION();
          case SelectVariableByString: op_SelectVariableByString:
             gEvalState.currentVariable = selectVariable(StringTable->insert(STR.getStringValue()), false);
             NEXT_INSTRUCTION();
          case SelectVariableByStringCreate: op_SelectVariableByStringCreate:
+            SAVE_STACKS();
             gEvalState.currentVariable = selectVariable(StringTable->insert(STR.getStringValue()), true);
             NEXT_INSTRUCTION();
 
@@ -1165,12 +1164,12 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          case StoreVariableUint: op_StoreVariableUint:
             NEED_UINT(1);
             if (gEvalState.currentVariable)
-               gEvalState.currentVariable->setIntValue(intStack[UINT]);
+               gEvalState.currentVariable->setIntValue(intStack[uTop]);
             NEXT_INSTRUCTION();
          case StoreVariableFloat: op_StoreVariableFloat:
             NEED_FLT(1);
             if (gEvalState.currentVariable)
-               gEvalState.currentVariable->setFloatValue(F32(floatStack[FLT]));
+               gEvalState.currentVariable->setFloatValue(F32(floatStack[fTop]));
             NEXT_INSTRUCTION();
          case StoreVariableString: op_StoreVariableString:
             if (Dictionary::Entry *var = gEvalState.currentVariable)
@@ -1184,13 +1183,14 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             NEXT_INSTRUCTION();
 
          case SelectObject: op_SelectObject:
+            SAVE_STACKS();
             curObject = findScriptObject(STR.getStringValue());
             NEXT_INSTRUCTION();
          case SelectNewObject: op_SelectNewObject:
             curObject = currentNewObject;
             NEXT_INSTRUCTION();
          case SelectField: op_SelectField:
-            curField = (StringTableEntry) code[ip++];
+            curField = (StringTableEntry) words[ip++];
             curFieldArray[0] = 0;
             NEXT_INSTRUCTION();
          case SelectFieldIndex: op_SelectFieldIndex:
@@ -1199,28 +1199,34 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             NEXT_INSTRUCTION();
 
          case LoadFieldUint: op_LoadFieldUint:
+            SAVE_STACKS();
             PUSH_UINT(curObject ? U32(NumberText::toInt(curObject->getDataField(curField, curFieldArray, true))) : 0);
             NEXT_INSTRUCTION();
          case LoadFieldFloat: op_LoadFieldFloat:
+            SAVE_STACKS();
             PUSH_FLT(curObject ? F64(NumberText::toFloat(curObject->getDataField(curField, curFieldArray, true))) : 0.0);
             NEXT_INSTRUCTION();
          case LoadFieldString: op_LoadFieldString:
+            SAVE_STACKS();
             STR.setStringValue(curObject ? curObject->getDataField(curField, curFieldArray, true) : "");
             NEXT_INSTRUCTION();
 
          case StoreFieldUint: op_StoreFieldUint:
+            SAVE_STACKS();
             NEED_UINT(1);
-            STR.setIntValue(intStack[UINT]);
+            STR.setIntValue(intStack[uTop]);
             if (curObject)
                curObject->setDataField(curField, curFieldArray, STR.getStringValue(), true);
             NEXT_INSTRUCTION();
          case StoreFieldFloat: op_StoreFieldFloat:
+            SAVE_STACKS();
             NEED_FLT(1);
-            STR.setFloatValue(floatStack[FLT]);
+            STR.setFloatValue(floatStack[fTop]);
             if (curObject)
                curObject->setDataField(curField, curFieldArray, STR.getStringValue(), true);
             NEXT_INSTRUCTION();
          case StoreFieldString: op_StoreFieldString:
+            SAVE_STACKS();
             if (curObject)
                curObject->setDataField(curField, curFieldArray, STR.getStringValue(), true);
             NEXT_INSTRUCTION();
@@ -1240,44 +1246,45 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          case FloatToUint: op_FloatToUint:
          {
             NEED_FLT(1);
-            F64 v = floatStack[FLT--];
+            F64 v = floatStack[fTop--];
             PUSH_UINT(floatToU32(v));
             NEXT_INSTRUCTION();
          }
          case FloatToString: op_FloatToString:
             NEED_FLT(1);
-            STR.setFloatValue(floatStack[FLT--]);
+            STR.setFloatValue(floatStack[fTop--]);
             NEXT_INSTRUCTION();
          case FloatToNone: op_FloatToNone:
             NEED_FLT(1);
-            FLT--;
+            fTop--;
             NEXT_INSTRUCTION();
          case UintToFloat: op_UintToFloat:
          {
             NEED_UINT(1);
-            U32 v = intStack[UINT--];
+            U32 v = intStack[uTop--];
             PUSH_FLT(F64(v));
             NEXT_INSTRUCTION();
          }
          case UintToString: op_UintToString:
             NEED_UINT(1);
-            STR.setIntValue(intStack[UINT--]);
+            STR.setIntValue(intStack[uTop--]);
             NEXT_INSTRUCTION();
          case UintToNone: op_UintToNone:
             NEED_UINT(1);
-            UINT--;
+            uTop--;
             NEXT_INSTRUCTION();
 
          case PushUint: op_PushUint:
-            PUSH_UINT(U32(code[ip++]));
+            PUSH_UINT(U32(words[ip++]));
             NEXT_INSTRUCTION();
          case PushFloat: op_PushFloat:
-            PUSH_FLT(floats[code[ip++]]);
+            PUSH_FLT(floats[words[ip++]]);
             NEXT_INSTRUCTION();
          case PushTaggedString: op_PushTaggedString:
          {
-            U32 offset = U32(code[ip]);
-            code[ip - 1] = PushString;
+            SAVE_STACKS();
+            U32 offset = U32(words[ip]);
+            words[ip - 1] = PushString;
             char *text = strings + offset;
             if (U8(text[0]) != 0x01)
             {
@@ -1295,19 +1302,20 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             NEXT_INSTRUCTION();
          }
          case PushString: op_PushString:
-            STR.setStringValue(strings + code[ip++]);
+            STR.setStringValue(strings + words[ip++]);
             NEXT_INSTRUCTION();
          case PushIdentifier: op_PushIdentifier:
          {
-            StringTableEntry ident = (StringTableEntry) code[ip++];
+            StringTableEntry ident = (StringTableEntry) words[ip++];
             STR.setStringValue(ident ? ident : "");
             NEXT_INSTRUCTION();
          }
 
          case CallResolve: op_CallResolve:
          {
-            StringTableEntry fnName = (StringTableEntry) code[ip];
-            StringTableEntry fnNamespace = (StringTableEntry) code[ip + 1];
+            SAVE_STACKS();
+            StringTableEntry fnName = (StringTableEntry) words[ip];
+            StringTableEntry fnNamespace = (StringTableEntry) words[ip + 1];
             Namespace *ns = Namespace::find(fnNamespace, nullptr);
             Namespace::Entry *entry = ns ? ns->lookup(fnName) : nullptr;
             if (!entry)
@@ -1321,14 +1329,15 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                ip += 3;
                NEXT_INSTRUCTION();
             }
-            code[ip + 1] = CodeWord(entry);
-            code[ip - 1] = Call;
+            words[ip + 1] = CodeWord(entry);
+            words[ip - 1] = Call;
          }
          [[fallthrough]];
          case Call: op_Call:
          {
-            StringTableEntry fnName = (StringTableEntry) code[ip];
-            U32 callType = U32(code[ip + 2]);
+            SAVE_STACKS();
+            StringTableEntry fnName = (StringTableEntry) words[ip];
+            U32 callType = U32(words[ip + 2]);
             U32 callSite = ip - 1;
             ip += 3;
 
@@ -1351,7 +1360,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             SimObject *thisObj = nullptr;
             SimObject *nativeObject = nullptr;
             if (callType == 0)
-               entry = (Namespace::Entry *) code[callSite + 2];
+               entry = (Namespace::Entry *) words[callSite + 2];
             else if (callType == 1)
             {
                thisObj = callArgc > 1 ? findScriptObject(callArgv[1]) : nullptr;
@@ -1416,7 +1425,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             else
             {
                SimObject *obj = nativeObject;
-               U32 next = ip < codeSize ? U32(code[ip]) : U32(Invalid);
+               U32 next = ip < wordCount ? U32(words[ip]) : U32(Invalid);
                switch (entry->mType)
                {
                   case Namespace::Entry::StringCallbackType:
@@ -1488,7 +1497,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             STR.advance();
             NEXT_INSTRUCTION();
          case AdvanceStringAppendChar: op_AdvanceStringAppendChar:
-            STR.advanceChar(char(code[ip++]));
+            STR.advanceChar(char(words[ip++]));
             NEXT_INSTRUCTION();
          case AdvanceStringComma: op_AdvanceStringComma:
             STR.advanceChar('_');
@@ -1512,6 +1521,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 
          case Breakpoint: op_Breakpoint:
          {
+            SAVE_STACKS();
             if (isFunction && gEvalState.stack.size())
             {
                gEvalState.stack.last()->code = this;
@@ -1534,6 +1544,8 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
    }
 
 endRun:
+   SAVE_STACKS();
+#undef SAVE_STACKS
 #undef NEXT_INSTRUCTION
 #undef NEED_UINT
 #undef NEED_FLT

@@ -680,12 +680,33 @@ void Dictionary::Entry::setStringValue(const char *value)
    if (!value[0] && name[0] == '$' && gEvalState.globalVars.remove(this))
       return;
 
-   fval = NumberText::toFloat(value);
+   // Plain integer text is read and measured in one pass; the float is
+   // the one dAtof gives (minus zero kept), as NumberText::toFloat has it.
+   dsize_t len;
+   S32 plain;
+   U32 plainLen;
+   if (NumberText::plainInteger(value, plain, plainLen))
+   {
+      fval = (plain == 0 && value[0] == '-') ? -0.0f : F32(plain);
+      len = plainLen;
+   }
+   else
+   {
+      fval = dAtof(value);
+      len = dStrlen(value);
+   }
    ival = truncateToU32(fval);
    type = TypeInternalString;
 
-   dsize_t len = dStrlen(value);
    U32 newLen = U32((len + 16) & ~dsize_t(15));
+   if (sval != typeValueEmpty && newLen <= bufferLen && len < 16)
+   {
+      // Short text into a buffer that holds it: copied forward, which is
+      // safe even when the text is a tail of this same buffer.
+      for (dsize_t i = 0; i <= len; i++)
+         sval[i] = value[i];
+      return;
+   }
    if (sval == typeValueEmpty)
    {
       sval = static_cast<char *>(dMalloc(newLen));

@@ -66,6 +66,28 @@ namespace NumberText
       return U32(dSprintf(out, 32, "%g", value));
    }
 
+   /// The value and length of text that is nothing but an optional minus
+   /// and one to nine digits; false for any other text.
+   inline bool plainInteger(const char *s, S32 &out, U32 &length)
+   {
+      bool negative = s[0] == '-';
+      const char *p = s + (negative ? 1 : 0);
+      S32 v = 0;
+      U32 n = 0;
+      while (p[n] >= '0' && p[n] <= '9')
+      {
+         if (n == 9)
+            return false;
+         v = v * 10 + (p[n] - '0');
+         n++;
+      }
+      if (!n || p[n])
+         return false;
+      out = negative ? -v : v;
+      length = n + (negative ? 1 : 0);
+      return true;
+   }
+
    /// The value of text that is nothing but an optional minus and one to
    /// nine digits; false for any other text.
    inline bool plainInteger(const char *s, S32 &out)
