@@ -399,15 +399,17 @@ __attribute__((noinline, cold)) static Dictionary::Entry *noFrameForLocal(String
    return nullptr;
 }
 
-__attribute__((always_inline)) static inline Dictionary::Entry *selectVariable(StringTableEntry name, bool create)
+// A run finds the innermost frame once: the frames nested runs open are
+// closed again before they return to it.
+__attribute__((always_inline)) static inline Dictionary::Entry *selectVariable(StringTableEntry name, bool create,
+                                                                               Dictionary *frame)
 {
    if (!name)
       return nullptr;
    if (name[0] == '$')
       return create ? gEvalState.globalVars.add(name) : gEvalState.globalVars.lookup(name);
-   if (!gEvalState.stack.size())
+   if (!frame)
       return noFrameForLocal(name, create);
-   Dictionary *frame = gEvalState.stack.last();
    return create ? frame->add(name) : frame->lookup(name);
 }
 
@@ -474,11 +476,15 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 
    // Where the stacks stood when this run began, so an ended run can put
    // them back.
+   // (The frame count is read apart from the top's position: the caller
+   // has just written both, and one wide read of the two would wait for
+   // both writes to land.)
    const U32 baseUint = UINT, baseFlt = FLT;
-   const U32 baseStart = STR.start, basePositions = STR.startStackSize, baseFrames = STR.numFrames;
+   const U32 baseStart = STR.start, basePositions = STR.startStackSize;
    const U32 baseEvalFrames = gEvalState.getFrameCount();
 
-   incRefCount();
+   refCount++;
+   const U32 baseFrames = STR.numFrames;
    if (sgCallDepth >= MaxCallDepth)
    {
       abortRun(CallTooDeep);
@@ -548,6 +554,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
       floats = functionFloats;
    }
 
+   Dictionary       *localFrame = gEvalState.stack.size() ? gEvalState.stack.last() : nullptr;
    SimObject        *curObject = nullptr;
    StringTableEntry  curField = nullptr;
    char              curFieldArray[256];
@@ -1127,18 +1134,18 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             NEXT_INSTRUCTION();
 
          case SelectVariable: op_SelectVariable:
-            gEvalState.currentVariable = selectVariable((StringTableEntry) words[ip++], false);
+            gEvalState.currentVariable = selectVariable((StringTableEntry) words[ip++], false, localFrame);
             NEXT_INSTRUCTION();
          case SelectVariableCreate: op_SelectVariableCreate:
             SAVE_STACKS();
-            gEvalState.currentVariable = selectVariable((StringTableEntry) words[ip++], true);
+            gEvalState.currentVariable = selectVariable((StringTableEntry) words[ip++], true, localFrame);
             NEXT_INSTRUCTION();
          case SelectVariableByString: op_SelectVariableByString:
-            gEvalState.currentVariable = selectVariable(StringTable->insert(STR.getStringValue()), false);
+            gEvalState.currentVariable = selectVariable(StringTable->insert(STR.getStringValue()), false, localFrame);
             NEXT_INSTRUCTION();
          case SelectVariableByStringCreate: op_SelectVariableByStringCreate:
             SAVE_STACKS();
-            gEvalState.currentVariable = selectVariable(StringTable->insert(STR.getStringValue()), true);
+            gEvalState.currentVariable = selectVariable(StringTable->insert(STR.getStringValue()), true, localFrame);
             NEXT_INSTRUCTION();
 
          case LoadVariableUint: op_LoadVariableUint:
@@ -1341,10 +1348,10 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             U32 callSite = ip - 1;
             ip += 3;
 
-            if (isFunction && gEvalState.stack.size())
+            if (isFunction && localFrame)
             {
-               gEvalState.stack.last()->code = this;
-               gEvalState.stack.last()->ip = callSite;
+               localFrame->code = this;
+               localFrame->ip = callSite;
             }
 
             U32 callArgc;
@@ -1626,6 +1633,8 @@ endRun:
       STR.len = 0;
       STR.buffer[0] = 0;
    }
-   decRefCount();
+   // The block may go with its last holder here.
+   if (refCount && --refCount == 0)
+      delete this;
    return STR.getStringValue();
 }

@@ -21,6 +21,14 @@
 
 typedef const char *StringTableEntry;
 
+// The string stack's common cases are meant to become part of the dispatch
+// loop, which is too large for the compiler to take them in on its own.
+#if defined(__GNUC__)
+#define EF_HOT_INLINE inline __attribute__((always_inline))
+#else
+#define EF_HOT_INLINE inline
+#endif
+
 namespace Interpreter
 {
    enum Limits
@@ -77,7 +85,7 @@ struct StringStack
    // The common cases are written inline: the room is there and no limit
    // is near. Everything else goes to the out-of-line forms, which grow the
    // buffer or end the run.
-   void setStringValue(const char *s)                    // load into the top
+   EF_HOT_INLINE void setStringValue(const char *s)                    // load into the top
    {
       // A text from outside the buffer (a constant, a variable) is copied
       // as it is measured; most are short. A text inside the buffer may
@@ -103,14 +111,14 @@ struct StringStack
       }
       setStringValueSlow(s);
    }
-   void setIntValue(U32 value)                           // "%d" (signed) into the top
+   EF_HOT_INLINE void setIntValue(U32 value)                           // "%d" (signed) into the top
    {
       if (start + 32 <= bufferSize)
          len = NumberText::formatInt(buffer + start, S32(value));
       else
          setIntValueSlow(value);
    }
-   void setFloatValue(F64 value)                         // "%g" into the top
+   EF_HOT_INLINE void setFloatValue(F64 value)                         // "%g" into the top
    {
       if (start + 32 <= bufferSize)
          len = NumberText::formatFloat(buffer + start, value);
@@ -119,7 +127,7 @@ struct StringStack
    }
    const char *getStringValue() { return buffer + start; }
    void advance();                                       // the top becomes an element
-   void advanceChar(char c)                              // ... followed by c
+   EF_HOT_INLINE void advanceChar(char c)                              // ... followed by c
    {
       if (startStackSize < Interpreter::MaxStringPositions && start + len + 2 <= bufferSize)
       {
@@ -137,7 +145,7 @@ struct StringStack
    void rewind();                                        // the element below becomes the top, joined
    void rewindTerminate();                               // the element below becomes the top, unchanged
    U32  compare();                                       // 1 when the two top strings match (no case)
-   void pushFrame()                                      // open an argument frame
+   EF_HOT_INLINE void pushFrame()                                      // open an argument frame
    {
       // The gap is made real now, so the top is always inside the buffer.
       if (numFrames < Interpreter::MaxArgFrames && startStackSize < Interpreter::MaxStringPositions &&
@@ -152,7 +160,7 @@ struct StringStack
       else
          pushFrameSlow();
    }
-   void getArgcArgv(StringTableEntry name, U32 *argc, const char ***in_argv) // close it
+   EF_HOT_INLINE void getArgcArgv(StringTableEntry name, U32 *argc, const char ***in_argv) // close it
    {
       U32 s;
       if (numFrames && startStackSize > (s = frameOffsets[numFrames - 1]))
