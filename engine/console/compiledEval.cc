@@ -114,9 +114,7 @@ void Interpreter::setInstructionBudget(U64 instructions)
 // which is also what the hardware's 64-bit truncation leaves in the low word.
 static inline U32 floatToU32(F64 v)
 {
-   if (!(v > -9.2233720368547758e18 && v < 9.2233720368547758e18))
-      return 0;
-   return U32(S64(v));
+   return Dictionary::Entry::truncateToU32(v);
 }
 
 //-----------------------------------------------------------------------------
@@ -476,15 +474,11 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 
    // Where the stacks stood when this run began, so an ended run can put
    // them back.
-   // (The frame count is read apart from the top's position: the caller
-   // has just written both, and one wide read of the two would wait for
-   // both writes to land.)
    const U32 baseUint = UINT, baseFlt = FLT;
-   const U32 baseStart = STR.start, basePositions = STR.startStackSize;
+   const U32 baseStart = STR.start, basePositions = STR.startStackSize, baseFrames = STR.numFrames;
    const U32 baseEvalFrames = gEvalState.getFrameCount();
 
    refCount++;
-   const U32 baseFrames = STR.numFrames;
    if (sgCallDepth >= MaxCallDepth)
    {
       abortRun(CallTooDeep);
@@ -575,7 +569,15 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
    U32 uTop = UINT, fTop = FLT;
    CodeWord *const words = code;
    const U32 wordCount = codeSize;
-#define SAVE_STACKS() do { UINT = uTop; FLT = fTop; } while (0)
+   // The selected variable is kept in a local too. The global is what an
+   // entry's owner clears when it frees the entry, so it is written at each
+   // selection and read back after anything that may have freed one.
+   Dictionary::Entry *curVar = nullptr;
+   bool varStale = false;
+#define SAVE_STACKS() do { UINT = uTop; FLT = fTop; varStale = true; } while (0)
+#define SELECT_VARIABLE(entry) do { curVar = (entry); gEvalState.currentVariable = curVar; varStale = false; } while (0)
+#define CURRENT_VARIABLE() \
+   (__builtin_expect(varStale, 0) ? (varStale = false, curVar = gEvalState.currentVariable) : curVar)
 
    // Checked stack access: a push past the end or a pop below the base ends
    // the whole script.
@@ -1134,31 +1136,37 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             NEXT_INSTRUCTION();
 
          case SelectVariable: op_SelectVariable:
-            gEvalState.currentVariable = selectVariable((StringTableEntry) words[ip++], false, localFrame);
+            SELECT_VARIABLE(selectVariable((StringTableEntry) words[ip++], false, localFrame));
             NEXT_INSTRUCTION();
          case SelectVariableCreate: op_SelectVariableCreate:
             SAVE_STACKS();
-            gEvalState.currentVariable = selectVariable((StringTableEntry) words[ip++], true, localFrame);
+            SELECT_VARIABLE(selectVariable((StringTableEntry) words[ip++], true, localFrame));
             NEXT_INSTRUCTION();
          case SelectVariableByString: op_SelectVariableByString:
-            gEvalState.currentVariable = selectVariable(StringTable->insert(STR.getStringValue()), false, localFrame);
+            SELECT_VARIABLE(selectVariable(StringTable->insert(STR.getStringValue()), false, localFrame));
             NEXT_INSTRUCTION();
          case SelectVariableByStringCreate: op_SelectVariableByStringCreate:
             SAVE_STACKS();
-            gEvalState.currentVariable = selectVariable(StringTable->insert(STR.getStringValue()), true, localFrame);
+            SELECT_VARIABLE(selectVariable(StringTable->insert(STR.getStringValue()), true, localFrame));
             NEXT_INSTRUCTION();
 
          case LoadVariableUint: op_LoadVariableUint:
-            PUSH_UINT(gEvalState.currentVariable ? gEvalState.currentVariable->getIntValue() : 0);
+         {
+            Dictionary::Entry *var = CURRENT_VARIABLE();
+            PUSH_UINT(var ? var->getIntValue() : 0);
             NEXT_INSTRUCTION();
+         }
          case LoadVariableFloat: op_LoadVariableFloat:
-            PUSH_FLT(gEvalState.currentVariable ? F64(gEvalState.currentVariable->getFloatValue()) : 0.0);
+         {
+            Dictionary::Entry *var = CURRENT_VARIABLE();
+            PUSH_FLT(var ? F64(var->getFloatValue()) : 0.0);
             NEXT_INSTRUCTION();
+         }
          case LoadVariableString: op_LoadVariableString:
          {
             // Numbers held as numbers print as their console types print
             // them ("%g" of the 32-bit float, "%d"), written straight in.
-            Dictionary::Entry *var = gEvalState.currentVariable;
+            Dictionary::Entry *var = CURRENT_VARIABLE();
             if (var && var->type == Dictionary::Entry::TypeInternalFloat)
                STR.setFloatValue(F64(var->fval));
             else if (var && var->type == Dictionary::Entry::TypeInternalInt)
@@ -1170,22 +1178,22 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 
          case StoreVariableUint: op_StoreVariableUint:
             NEED_UINT(1);
-            if (gEvalState.currentVariable)
-               gEvalState.currentVariable->setIntValue(intStack[uTop]);
+            if (Dictionary::Entry *var = CURRENT_VARIABLE())
+               var->setIntValue(intStack[uTop]);
             NEXT_INSTRUCTION();
          case StoreVariableFloat: op_StoreVariableFloat:
             NEED_FLT(1);
-            if (gEvalState.currentVariable)
-               gEvalState.currentVariable->setFloatValue(F32(floatStack[fTop]));
+            if (Dictionary::Entry *var = CURRENT_VARIABLE())
+               var->setFloatValue(F32(floatStack[fTop]));
             NEXT_INSTRUCTION();
          case StoreVariableString: op_StoreVariableString:
-            if (Dictionary::Entry *var = gEvalState.currentVariable)
+            if (Dictionary::Entry *var = CURRENT_VARIABLE())
             {
                // An empty text deletes a global: forget the entry then.
                bool mayVanish = var->type < 0 && var->name && var->name[0] == '$' && !STR.getStringValue()[0];
                var->setStringValue(STR.getStringValue());
                if (mayVanish)
-                  gEvalState.currentVariable = nullptr;
+                  SELECT_VARIABLE(nullptr);
             }
             NEXT_INSTRUCTION();
 
@@ -1553,6 +1561,8 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 endRun:
    SAVE_STACKS();
 #undef SAVE_STACKS
+#undef SELECT_VARIABLE
+#undef CURRENT_VARIABLE
 #undef NEXT_INSTRUCTION
 #undef NEED_UINT
 #undef NEED_FLT

@@ -68,11 +68,14 @@ struct StringStack
    const char *argv[Interpreter::MaxArgs];               ///< handed out by getArgcArgv
    U32         frameOffsets[Interpreter::MaxArgFrames];  ///< startStackSize at each frame open
    U32         startOffsets[Interpreter::MaxStringPositions]; ///< starts of the strings below the top
-   U32         numFrames;
+   // (The order keeps the figures a run reads together at its start apart
+   // from those a call has just written side by side: one wide read over
+   // two fresh narrow writes waits for both.)
    U32         start;                                    ///< byte position of the top string
    U32         len;                                      ///< its length
    U32         startStackSize;                           ///< entries in startOffsets
    U32         functionOffset;                           ///< bytes given out by Con::getIntArg
+   U32         numFrames;
    U32         argBufferSize;
    char       *argBuffer;                                ///< native results over ReturnGap bytes
 

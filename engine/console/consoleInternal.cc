@@ -608,23 +608,6 @@ Dictionary::Entry::~Entry()
    freeString();
 }
 
-// A text buffer up to this size stays with an entry that is kept for reuse.
-static const U32 KeptBufferLen = 256;
-
-void Dictionary::Entry::reuse(StringTableEntry in_name)
-{
-   name = in_name;
-   nextEntry = nullptr;
-   type = TypeInternalString;
-   if (bufferLen > KeptBufferLen)
-      freeString();
-   if (sval != typeValueEmpty)
-      sval[0] = 0;
-   ival = 0;
-   fval = 0;
-   dataPtr = nullptr;
-}
-
 void Dictionary::Entry::releaseString()
 {
    dFree(sval);
@@ -688,14 +671,16 @@ void Dictionary::Entry::setStringValue(const char *value)
    if (NumberText::plainInteger(value, plain, plainLen))
    {
       fval = (plain == 0 && value[0] == '-') ? -0.0f : F32(plain);
+      // Below 2^24 in size the float holds the integer exactly.
+      ival = (plain > -16777216 && plain < 16777216) ? U32(plain) : truncateToU32(fval);
       len = plainLen;
    }
    else
    {
       fval = dAtof(value);
+      ival = truncateToU32(fval);
       len = dStrlen(value);
    }
-   ival = truncateToU32(fval);
    type = TypeInternalString;
 
    U32 newLen = U32((len + 16) & ~dsize_t(15));
@@ -779,7 +764,7 @@ Dictionary::Entry *Dictionary::lookupInTable(StringTableEntry name)
 }
 
 // Every entry of the dictionary goes to the evaluation state's pool.
-void Dictionary::recycle()
+void Dictionary::recycleEntries()
 {
    if (!exprState)
    {
@@ -821,7 +806,7 @@ void Dictionary::recycle()
    forgetRecent();
 }
 
-Dictionary::Entry *Dictionary::addNew(StringTableEntry name)
+Dictionary::Entry *Dictionary::addNewSlow(StringTableEntry name)
 {
    entryCount++;
    if (entryCount > hashTableSize * 2)
@@ -1070,40 +1055,6 @@ ExprEvalState::~ExprEvalState()
       delete entryPool;
       entryPool = next;
    }
-}
-
-void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace *ns)
-{
-   Dictionary *newFrame;
-   if (framePool.size())
-   {
-      newFrame = framePool.last();
-      framePool.pop_back();
-      newFrame->code = nullptr;
-      newFrame->ip = 0;
-   }
-   else
-      newFrame = new Dictionary(this);
-   newFrame->scopeName = frameName;
-   newFrame->scopeNamespace = ns;
-   stack.push_back(newFrame);
-}
-
-void ExprEvalState::popFrame()
-{
-   if (!stack.size())
-      return;
-   Dictionary *last = stack.last();
-   stack.pop_back();
-   // A frame whose table grew past its first size is not kept, so every
-   // frame starts with the same table and lists its entries in one order.
-   if (last->getHashTableSize() == 15)
-   {
-      last->recycle();
-      framePool.push_back(last);
-   }
-   else
-      delete last;
 }
 
 //=============================================================================
