@@ -93,6 +93,15 @@ struct StringStack
       // A text from outside the buffer (a constant, a variable) is copied
       // as it is measured; most are short. A text inside the buffer may
       // overlap the top and takes the careful way.
+      if (s == buffer + start)
+      {
+         // Already in place (a script function's result): only measured.
+         U32 n = 0;
+         while (n < 16 && s[n])
+            n++;
+         len = n < 16 ? n : U32(dStrlen(s));
+         return;
+      }
       if (s && (s < buffer || s >= buffer + bufferSize) && bufferSize - start >= 2)
       {
          char *dst = buffer + start;

@@ -772,7 +772,35 @@ void Dictionary::recycleEntries()
       return;
    }
    // A small table visits only the buckets entries went into.
-   U32 buckets = hashTableSize <= 32 ? filledBuckets : 0;
+   if (hashTableSize <= 32)
+   {
+      Entry *pool = exprState->entryPool;
+      for (U32 buckets = filledBuckets; buckets; buckets &= buckets - 1)
+      {
+         U32 i = U32(__builtin_ctz(buckets));
+         for (Entry *walk = hashTable[i]; walk;)
+         {
+            Entry *next = walk->nextEntry;
+            if (exprState->currentVariable == walk)
+               exprState->currentVariable = nullptr;
+            if (walk->type >= 0)
+               delete walk;
+            else
+            {
+               walk->nextEntry = pool;
+               pool = walk;
+            }
+            walk = next;
+         }
+         hashTable[i] = nullptr;
+      }
+      exprState->entryPool = pool;
+      entryCount = 0;
+      filledBuckets = 0;
+      forgetRecent();
+      return;
+   }
+   U32 buckets = 0;
    S32 left = entryCount;
    for (S32 i = 0; i < hashTableSize && left > 0; i++)
    {
