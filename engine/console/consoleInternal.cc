@@ -663,8 +663,48 @@ void Dictionary::Entry::setStringValue(const char *value)
    if (!value[0] && name[0] == '$' && gEvalState.globalVars.remove(this))
       return;
 
-   // Plain integer text is read and measured in one pass; the float is
-   // the one dAtof gives (minus zero kept), as NumberText::toFloat has it.
+   // Short text into a buffer of its own (at least 16 bytes) is copied and
+   // read in one pass: plain integer text of up to nine digits gets the
+   // float dAtof gives (minus zero kept), as NumberText::toFloat has it;
+   // other text is read from the copy. A text inside this same buffer, or
+   // one too long for the pass, takes the general way below.
+   if (sval != typeValueEmpty && (value < sval || value >= sval + bufferLen))
+   {
+      bool negative = value[0] == '-';
+      bool digitsOnly = true;
+      U32 digitsValue = 0;
+      U32 i = 0;
+      for (; i < 16; i++)
+      {
+         char c = value[i];
+         sval[i] = c;
+         if (!c)
+            break;
+         if (c >= '0' && c <= '9')
+            digitsValue = digitsValue * 10 + U32(c - '0');
+         else if (i || !negative)
+            digitsOnly = false;
+      }
+      if (i < 16)
+      {
+         U32 digits = i - (negative ? 1 : 0);
+         if (digitsOnly && digits >= 1 && digits <= 9)
+         {
+            S32 plain = negative ? -S32(digitsValue) : S32(digitsValue);
+            fval = (plain == 0 && negative) ? -0.0f : F32(plain);
+            // Below 2^24 in size the float holds the integer exactly.
+            ival = (plain > -16777216 && plain < 16777216) ? U32(plain) : truncateToU32(fval);
+         }
+         else
+         {
+            fval = dAtof(sval);
+            ival = truncateToU32(fval);
+         }
+         type = TypeInternalString;
+         return;
+      }
+   }
+
    dsize_t len;
    S32 plain;
    U32 plainLen;
@@ -684,14 +724,6 @@ void Dictionary::Entry::setStringValue(const char *value)
    type = TypeInternalString;
 
    U32 newLen = U32((len + 16) & ~dsize_t(15));
-   if (sval != typeValueEmpty && newLen <= bufferLen && len < 16)
-   {
-      // Short text into a buffer that holds it: copied forward, which is
-      // safe even when the text is a tail of this same buffer.
-      for (dsize_t i = 0; i <= len; i++)
-         sval[i] = value[i];
-      return;
-   }
    if (sval == typeValueEmpty)
    {
       sval = static_cast<char *>(dMalloc(newLen));

@@ -107,6 +107,11 @@ TEST(Dictionaries, StringValuesCarryNumbers)
    e->setStringValue(e->sval + 3);
    EXPECT_STREQ(e->getStringValue(), "3456789abcde");
    EXPECT_EQ(e->ival, 3456789u);
+   e->setStringValue("-12.5e1xxxxxxxxx");   // 16 characters: past the one pass, into the same buffer
+   EXPECT_EQ(e->sval, buf);
+   EXPECT_STREQ(e->getStringValue(), "-12.5e1xxxxxxxxx");
+   EXPECT_EQ(e->fval, -125.0f);
+   EXPECT_EQ(e->ival, U32(-125));
 }
 
 // A number's integer: the truncation toward zero, 0 where the number has
