@@ -692,8 +692,6 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             goto endRun; \
          } \
       } \
-      if (ip >= wordCount) \
-         goto endRun; \
       instruction = U32(words[ip++]); \
       if (instruction < U32(Invalid)) \
          goto *sgInstructionLabels[instruction]; \
