@@ -1133,13 +1133,31 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             floatStack[fTop] = -floatStack[fTop];
             NEXT_INSTRUCTION();
 
+         // A selection is nearly always followed by a load or a store of the
+         // variable, which then follows on directly (unless each instruction
+         // is being counted or watched).
+#define FOLLOW_WITH(op, label) \
+   do \
+   { \
+      if (U32(words[ip]) == U32(op) && !sgWatching) \
+      { \
+         ip++; \
+         goto label; \
+      } \
+   } while (0)
          case SelectVariable: op_SelectVariable:
             SELECT_VARIABLE(selectVariable((StringTableEntry) words[ip++], false, localFrame));
+            FOLLOW_WITH(LoadVariableFloat, op_LoadVariableFloat);
+            FOLLOW_WITH(LoadVariableUint, op_LoadVariableUint);
             NEXT_INSTRUCTION();
          case SelectVariableCreate: op_SelectVariableCreate:
             SAVE_STACKS();
             SELECT_VARIABLE(selectVariable((StringTableEntry) words[ip++], true, localFrame));
+            FOLLOW_WITH(StoreVariableFloat, op_StoreVariableFloat);
+            FOLLOW_WITH(StoreVariableUint, op_StoreVariableUint);
+            FOLLOW_WITH(StoreVariableString, op_StoreVariableString);
             NEXT_INSTRUCTION();
+#undef FOLLOW_WITH
          case SelectVariableByString: op_SelectVariableByString:
             SELECT_VARIABLE(selectVariable(StringTable->insert(STR.getStringValue()), false, localFrame));
             NEXT_INSTRUCTION();
