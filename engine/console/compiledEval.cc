@@ -1594,13 +1594,14 @@ endRun:
 
    // Objects still being created when the run ends (it was ended inside an
    // object body) were never registered, so nothing else would free them.
-   for (U32 i = 0; i <= newDepth; i++)
-   {
-      SimObject *pending = i < newDepth ? newStack[i].object : currentNewObject;
-      bool added = i < newDepth ? newStack[i].added : currentAdded;
-      if (pending && !added)
-         delete pending;
-   }
+   if (newDepth || currentNewObject)
+      for (U32 i = 0; i <= newDepth; i++)
+      {
+         SimObject *pending = i < newDepth ? newStack[i].object : currentNewObject;
+         bool added = i < newDepth ? newStack[i].added : currentAdded;
+         if (pending && !added)
+            delete pending;
+      }
 
    if (sgAbort != None)
    {
