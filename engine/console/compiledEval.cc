@@ -1149,6 +1149,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             SELECT_VARIABLE(selectVariable((StringTableEntry) words[ip++], false, localFrame));
             FOLLOW_WITH(LoadVariableFloat, op_LoadVariableFloat);
             FOLLOW_WITH(LoadVariableUint, op_LoadVariableUint);
+            FOLLOW_WITH(LoadVariableString, op_LoadVariableString);
             NEXT_INSTRUCTION();
          case SelectVariableCreate: op_SelectVariableCreate:
             SAVE_STACKS();
@@ -1156,6 +1157,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             FOLLOW_WITH(StoreVariableFloat, op_StoreVariableFloat);
             FOLLOW_WITH(StoreVariableUint, op_StoreVariableUint);
             FOLLOW_WITH(StoreVariableString, op_StoreVariableString);
+            FOLLOW_WITH(LoadVariableFloat, op_LoadVariableFloat);
             NEXT_INSTRUCTION();
 #undef FOLLOW_WITH
          case SelectVariableByString: op_SelectVariableByString:
