@@ -853,6 +853,14 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             // Registering runs the object's callbacks, which may delete the
             // selected object; field code after this selects again.
             curObject = nullptr;
+            // Without an object being created in this run there is no
+            // failure position of its own to go to: the code is not the
+            // compiler's (which always creates first) and is ended.
+            if (!newDepth)
+            {
+               abortRun(BadCode);
+               goto endRun;
+            }
             if (!currentNewObject)
             {
                ip = failJump;

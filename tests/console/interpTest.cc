@@ -387,6 +387,22 @@ TEST_F(InterpTest, ARunLeavingItsStacksOutOfStepIsEnded)
    expectStacksAtBase();
 }
 
+// An object added with none being created has no failure position to go
+// to; the run is ended rather than sent to the start of the block, which
+// would run the top-level code again, inside the function.
+TEST_F(InterpTest, AnAddWithNoObjectBeingCreatedEndsTheRun)
+{
+   eval("$strayAddTop = 0;");
+   runPatchedCompiledFile("$strayAddTop++; function strayAdd() { return \"q\"; }",
+                          { U8(Compiler::PushString), 0, U8(Compiler::Return) }, 0, U8(Compiler::AddObject));
+   EXPECT_EQ(eval("return $strayAddTop;"), "1");
+   Capture cap;
+   EXPECT_EQ(eval("return strayAdd();"), "");
+   EXPECT_TRUE(cap.contains("Script code out of step with its stacks: the script was ended.")) << cap.all();
+   EXPECT_EQ(eval("return $strayAddTop;"), "1");
+   expectStacksAtBase();
+}
+
 // A script ended inside an object body frees the objects it was still
 // building; they were never registered, so nothing else would.
 TEST_F(InterpTest, ObjectsBeingBuiltWhenAScriptEndsAreFreed)
