@@ -169,13 +169,18 @@ static U32 compileTopLevel(CodeStream &codeStream, bool pureStmtsOnly)
    return ip;
 }
 
-// Code storage: codeSize words, then the line pairs, two per word slot.
+// Code storage: codeSize words, one Return past them, then the line pairs,
+// two per word slot. Code only reaches its end through a Return, so the
+// interpreter need not look for the end on every instruction; should it
+// get there all the same, the extra word ends the run.
 static void allocCode(CodeBlock *block)
 {
    U32 pairWords = (block->lineBreakPairCount * sizeof(LinePair) + sizeof(CodeWord) - 1) / sizeof(CodeWord);
-   block->code = (CodeWord *) dMalloc((block->codeSize + pairWords) * sizeof(CodeWord));
-   dMemset(block->code, 0, (block->codeSize + pairWords) * sizeof(CodeWord));
-   block->lineBreakPairs = block->lineBreakPairCount ? (LinePair *) (block->code + block->codeSize) : NULL;
+   U32 words = block->codeSize + 1 + pairWords;
+   block->code = (CodeWord *) dMalloc(words * sizeof(CodeWord));
+   dMemset(block->code, 0, words * sizeof(CodeWord));
+   block->code[block->codeSize] = Return;
+   block->lineBreakPairs = block->lineBreakPairCount ? (LinePair *) (block->code + block->codeSize + 1) : NULL;
 }
 
 bool CodeBlock::compileText(StringTableEntry fileName, const char *script, bool pureStmtsOnly)

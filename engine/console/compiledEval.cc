@@ -114,9 +114,7 @@ void Interpreter::setInstructionBudget(U64 instructions)
 // which is also what the hardware's 64-bit truncation leaves in the low word.
 static inline U32 floatToU32(F64 v)
 {
-   if (!(v > -9.2233720368547758e18 && v < 9.2233720368547758e18))
-      return 0;
-   return U32(S64(v));
+   return Dictionary::Entry::truncateToU32(v);
 }
 
 //-----------------------------------------------------------------------------
@@ -166,7 +164,7 @@ bool StringStack::validateArgBufferSize(U32 size)
    return true;
 }
 
-void StringStack::setStringValue(const char *s)
+void StringStack::setStringValueSlow(const char *s)
 {
    if (!s)
    {
@@ -203,14 +201,14 @@ void StringStack::setStringValue(const char *s)
    dMemmove(buffer + start, s, textLen + 1);
 }
 
-void StringStack::setIntValue(U32 value)
+void StringStack::setIntValueSlow(U32 value)
 {
    if (!validateBufferSize(start + 32))
       return;
    len = NumberText::formatInt(buffer + start, S32(value));
 }
 
-void StringStack::setFloatValue(F64 value)
+void StringStack::setFloatValueSlow(F64 value)
 {
    if (!validateBufferSize(start + 32))
       return;
@@ -229,7 +227,7 @@ void StringStack::advance()
    len = 0;
 }
 
-void StringStack::advanceChar(char c)
+void StringStack::advanceCharSlow(char c)
 {
    if (startStackSize >= MaxStringPositions)
    {
@@ -284,14 +282,13 @@ U32 StringStack::compare()
    return ret;
 }
 
-void StringStack::pushFrame()
+void StringStack::pushFrameSlow()
 {
    if (numFrames >= MaxArgFrames || startStackSize >= MaxStringPositions)
    {
       abortRun(StackOverflow);
       return;
    }
-   // The gap is made real now, so the top is always inside the buffer.
    if (!validateBufferSize(start + ReturnGap + 2))
       return;
    frameOffsets[numFrames++] = startStackSize;
@@ -301,30 +298,14 @@ void StringStack::pushFrame()
    len = 0;
 }
 
-void StringStack::getArgcArgv(StringTableEntry name, U32 *argc, const char ***in_argv)
+// A frame whose opening position was rewound away (code that does not come
+// from the compiler), or no frame at all: there are no arguments to hand out.
+void StringStack::getArgcArgvBad(StringTableEntry name, U32 *argc, const char ***in_argv)
 {
-   // A frame whose opening position was rewound away (code that does not
-   // come from the compiler) has no arguments to hand out.
-   if (!numFrames || startStackSize <= frameOffsets[numFrames - 1])
-   {
-      abortRun(BadCode);
-      argv[0] = name;
-      *argc = 1;
-      *in_argv = argv;
-      return;
-   }
-   U32 s = frameOffsets[--numFrames];
-   U32 count = startStackSize - s - 1;
-   if (count > MaxArgs - 1)
-      count = MaxArgs - 1;
+   abortRun(BadCode);
    argv[0] = name;
-   for (U32 i = 0; i < count; i++)
-      argv[i + 1] = buffer + startOffsets[s + i + 1];
-   *argc = count + 1;
+   *argc = 1;
    *in_argv = argv;
-   startStackSize = s;
-   start = startOffsets[s];
-   len = 0;
 }
 
 //-----------------------------------------------------------------------------
@@ -416,15 +397,17 @@ __attribute__((noinline, cold)) static Dictionary::Entry *noFrameForLocal(String
    return nullptr;
 }
 
-__attribute__((always_inline)) static inline Dictionary::Entry *selectVariable(StringTableEntry name, bool create)
+// A run finds the innermost frame once: the frames nested runs open are
+// closed again before they return to it.
+__attribute__((always_inline)) static inline Dictionary::Entry *selectVariable(StringTableEntry name, bool create,
+                                                                               Dictionary *frame)
 {
    if (!name)
       return nullptr;
    if (name[0] == '$')
       return create ? gEvalState.globalVars.add(name) : gEvalState.globalVars.lookup(name);
-   if (!gEvalState.stack.size())
+   if (!frame)
       return noFrameForLocal(name, create);
-   Dictionary *frame = gEvalState.stack.last();
    return create ? frame->add(name) : frame->lookup(name);
 }
 
@@ -495,7 +478,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
    const U32 baseStart = STR.start, basePositions = STR.startStackSize, baseFrames = STR.numFrames;
    const U32 baseEvalFrames = gEvalState.getFrameCount();
 
-   incRefCount();
+   refCount++;
    if (sgCallDepth >= MaxCallDepth)
    {
       abortRun(CallTooDeep);
@@ -565,6 +548,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
       floats = functionFloats;
    }
 
+   Dictionary       *localFrame = gEvalState.stack.size() ? gEvalState.stack.last() : nullptr;
    SimObject        *curObject = nullptr;
    StringTableEntry  curField = nullptr;
    char              curFieldArray[256];
@@ -576,12 +560,31 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
    U32               newDepth = 0;
    gEvalState.currentVariable = nullptr;
 
+   // The tops of the numeric stacks and the code live in locals while the
+   // run goes on, so the dispatch loop keeps them in registers. The globals
+   // are written before anything that can run script again (calls, object
+   // creation, field access, messages), so a nested run starts above this
+   // one's values; it leaves the stacks as it found them, or, when it is
+   // ended, put back to that same place, so the locals stay true.
+   U32 uTop = UINT, fTop = FLT;
+   CodeWord *const words = code;
+   const U32 wordCount = codeSize;
+   // The selected variable is kept in a local too. The global is what an
+   // entry's owner clears when it frees the entry, so it is written at each
+   // selection and read back after anything that may have freed one.
+   Dictionary::Entry *curVar = nullptr;
+   bool varStale = false;
+#define SAVE_STACKS() do { UINT = uTop; FLT = fTop; varStale = true; } while (0)
+#define SELECT_VARIABLE(entry) do { curVar = (entry); gEvalState.currentVariable = curVar; varStale = false; } while (0)
+#define CURRENT_VARIABLE() \
+   (__builtin_expect(varStale, 0) ? (varStale = false, curVar = gEvalState.currentVariable) : curVar)
+
    // Checked stack access: a push past the end or a pop below the base ends
    // the whole script.
-#define NEED_UINT(n) do { if (UINT < (n)) { abortRun(BadCode); goto endRun; } } while (0)
-#define NEED_FLT(n)  do { if (FLT < (n)) { abortRun(BadCode); goto endRun; } } while (0)
-#define PUSH_UINT(v) do { if (UINT >= MaxStackSize - 1) { abortRun(StackOverflow); goto endRun; } intStack[++UINT] = (v); } while (0)
-#define PUSH_FLT(v)  do { if (FLT >= MaxStackSize - 1) { abortRun(StackOverflow); goto endRun; } floatStack[++FLT] = (v); } while (0)
+#define NEED_UINT(n) do { if (uTop < (n)) { abortRun(BadCode); goto endRun; } } while (0)
+#define NEED_FLT(n)  do { if (fTop < (n)) { abortRun(BadCode); goto endRun; } } while (0)
+#define PUSH_UINT(v) do { if (uTop >= MaxStackSize - 1) { abortRun(StackOverflow); goto endRun; } intStack[++uTop] = (v); } while (0)
+#define PUSH_FLT(v)  do { if (fTop >= MaxStackSize - 1) { abortRun(StackOverflow); goto endRun; } floatStack[++fTop] = (v); } while (0)
 
    // Each instruction ends by fetching and jumping to the next one itself
    // (one indirect jump per kind of instruction, which the processor
@@ -689,9 +692,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             goto endRun; \
          } \
       } \
-      if (ip >= codeSize) \
-         goto endRun; \
-      instruction = U32(code[ip++]); \
+      instruction = U32(words[ip++]); \
       if (instruction < U32(Invalid)) \
          goto *sgInstructionLabels[instruction]; \
       goto dispatch; \
@@ -701,7 +702,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
    {
       if (sgAbort != None)
          goto endRun;
-      if (ip >= codeSize)
+      if (ip >= wordCount)
          goto endRun;
       if (sgBudgeted && !sgBudget--)
       {
@@ -709,32 +710,34 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          goto endRun;
       }
 
-      instruction = U32(code[ip++]);
+      instruction = U32(words[ip++]);
    dispatch:
       switch (instruction)
       {
          case DeclareFunction: op_DeclareFunction:
          {
+            SAVE_STACKS();
             if (!noCalls)
             {
-               StringTableEntry fnName = (StringTableEntry) code[ip];
-               StringTableEntry fnNamespace = (StringTableEntry) code[ip + 1];
-               StringTableEntry fnPackage = (StringTableEntry) code[ip + 2];
-               bool hasBody = code[ip + 3] != 0;
+               StringTableEntry fnName = (StringTableEntry) words[ip];
+               StringTableEntry fnNamespace = (StringTableEntry) words[ip + 1];
+               StringTableEntry fnPackage = (StringTableEntry) words[ip + 2];
+               bool hasBody = words[ip + 3] != 0;
                Namespace::unlinkPackages();
                Namespace *ns = Namespace::find(fnNamespace, fnPackage);
                ns->addFunction(fnName, this, hasBody ? ip : 0);
                Namespace::relinkPackages();
             }
-            ip = U32(code[ip + 4]);
+            ip = U32(words[ip + 4]);
             NEXT_INSTRUCTION();
          }
 
          case CreateObject: op_CreateObject:
          {
-            StringTableEntry objParent = (StringTableEntry) code[ip];
-            bool isDataBlock = code[ip + 1] != 0;
-            U32 thisFail = U32(code[ip + 2]);
+            SAVE_STACKS();
+            StringTableEntry objParent = (StringTableEntry) words[ip];
+            bool isDataBlock = words[ip + 1] != 0;
+            U32 thisFail = U32(words[ip + 2]);
             U32 callArgc;
             const char **callArgv;
 
@@ -845,10 +848,19 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 
          case AddObject: op_AddObject:
          {
-            bool placeAtRoot = code[ip++] != 0;
+            SAVE_STACKS();
+            bool placeAtRoot = words[ip++] != 0;
             // Registering runs the object's callbacks, which may delete the
             // selected object; field code after this selects again.
             curObject = nullptr;
+            // Without an object being created in this run there is no
+            // failure position of its own to go to: the code is not the
+            // compiler's (which always creates first) and is ended.
+            if (!newDepth)
+            {
+               abortRun(BadCode);
+               goto endRun;
+            }
             if (!currentNewObject)
             {
                ip = failJump;
@@ -894,12 +906,12 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                      group->addObject(currentNewObject);
                }
                NEED_UINT(1);
-               intStack[UINT] = currentNewObject->getId();
+               intStack[uTop] = currentNewObject->getId();
             }
             else
             {
                NEED_UINT(1);
-               SimObject *parent = Sim::findObject(SimObjectId(intStack[UINT]));
+               SimObject *parent = Sim::findObject(SimObjectId(intStack[uTop]));
                if (SimGroup *group = dynamic_cast<SimGroup *>(parent))
                   group->addObject(currentNewObject);
                else if (SimSet *set = dynamic_cast<SimSet *>(parent))
@@ -917,11 +929,11 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 
          case EndObject: op_EndObject:
          {
-            bool keepId = code[ip++] != 0;
+            bool keepId = words[ip++] != 0;
             if (!keepId)
             {
                NEED_UINT(1);
-               UINT--;
+               uTop--;
             }
             if (newDepth)
             {
@@ -948,211 +960,239 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 
          case JumpIfFloatZero: op_JumpIfFloatZero:
             NEED_FLT(1);
-            if (floatStack[FLT--] == 0)
-               ip = U32(code[ip]);
+            if (floatStack[fTop--] == 0)
+               ip = U32(words[ip]);
             else
                ip++;
             NEXT_INSTRUCTION();
          case JumpIfFloatNonzero: op_JumpIfFloatNonzero:
             NEED_FLT(1);
-            if (floatStack[FLT--] != 0)
-               ip = U32(code[ip]);
+            if (floatStack[fTop--] != 0)
+               ip = U32(words[ip]);
             else
                ip++;
             NEXT_INSTRUCTION();
          case JumpIfUintZero: op_JumpIfUintZero:
             NEED_UINT(1);
-            if (!intStack[UINT--])
-               ip = U32(code[ip]);
+            if (!intStack[uTop--])
+               ip = U32(words[ip]);
             else
                ip++;
             NEXT_INSTRUCTION();
          case JumpIfUintNonzero: op_JumpIfUintNonzero:
             NEED_UINT(1);
-            if (intStack[UINT--])
-               ip = U32(code[ip]);
+            if (intStack[uTop--])
+               ip = U32(words[ip]);
             else
                ip++;
             NEXT_INSTRUCTION();
          case JumpIfZeroKeep: op_JumpIfZeroKeep:
             NEED_UINT(1);
-            if (!intStack[UINT])
-               ip = U32(code[ip]);
+            if (!intStack[uTop])
+               ip = U32(words[ip]);
             else
             {
-               UINT--;
+               uTop--;
                ip++;
             }
             NEXT_INSTRUCTION();
          case JumpIfNonzeroKeep: op_JumpIfNonzeroKeep:
             NEED_UINT(1);
-            if (intStack[UINT])
-               ip = U32(code[ip]);
+            if (intStack[uTop])
+               ip = U32(words[ip]);
             else
             {
-               UINT--;
+               uTop--;
                ip++;
             }
             NEXT_INSTRUCTION();
          case Jump: op_Jump:
-            ip = U32(code[ip]);
+            ip = U32(words[ip]);
             NEXT_INSTRUCTION();
 
          case FloatEqual: op_FloatEqual:
          {
             NEED_FLT(2);
-            U32 r = floatStack[FLT] == floatStack[FLT - 1];
-            FLT -= 2;
+            U32 r = floatStack[fTop] == floatStack[fTop - 1];
+            fTop -= 2;
             PUSH_UINT(r);
             NEXT_INSTRUCTION();
          }
          case FloatGreater: op_FloatGreater:
          {
             NEED_FLT(2);
-            U32 r = floatStack[FLT] > floatStack[FLT - 1];
-            FLT -= 2;
+            U32 r = floatStack[fTop] > floatStack[fTop - 1];
+            fTop -= 2;
             PUSH_UINT(r);
             NEXT_INSTRUCTION();
          }
          case FloatGreaterEqual: op_FloatGreaterEqual:
          {
             NEED_FLT(2);
-            U32 r = floatStack[FLT] >= floatStack[FLT - 1];
-            FLT -= 2;
+            U32 r = floatStack[fTop] >= floatStack[fTop - 1];
+            fTop -= 2;
             PUSH_UINT(r);
             NEXT_INSTRUCTION();
          }
          case FloatLess: op_FloatLess:
          {
             NEED_FLT(2);
-            U32 r = floatStack[FLT] < floatStack[FLT - 1];
-            FLT -= 2;
+            U32 r = floatStack[fTop] < floatStack[fTop - 1];
+            fTop -= 2;
             PUSH_UINT(r);
             NEXT_INSTRUCTION();
          }
          case FloatLessEqual: op_FloatLessEqual:
          {
             NEED_FLT(2);
-            U32 r = floatStack[FLT] <= floatStack[FLT - 1];
-            FLT -= 2;
+            U32 r = floatStack[fTop] <= floatStack[fTop - 1];
+            fTop -= 2;
             PUSH_UINT(r);
             NEXT_INSTRUCTION();
          }
          case FloatNotEqual: op_FloatNotEqual:
          {
             NEED_FLT(2);
-            U32 r = floatStack[FLT] != floatStack[FLT - 1];
-            FLT -= 2;
+            U32 r = floatStack[fTop] != floatStack[fTop - 1];
+            fTop -= 2;
             PUSH_UINT(r);
             NEXT_INSTRUCTION();
          }
 
          case UintXor: op_UintXor:
             NEED_UINT(2);
-            intStack[UINT - 1] = intStack[UINT] ^ intStack[UINT - 1];
-            UINT--;
+            intStack[uTop - 1] = intStack[uTop] ^ intStack[uTop - 1];
+            uTop--;
             NEXT_INSTRUCTION();
          case UintModulo: op_UintModulo:
             NEED_UINT(2);
             // A zero divisor gives 0; the run goes on.
-            intStack[UINT - 1] = intStack[UINT - 1] ? intStack[UINT] % intStack[UINT - 1] : 0;
-            UINT--;
+            intStack[uTop - 1] = intStack[uTop - 1] ? intStack[uTop] % intStack[uTop - 1] : 0;
+            uTop--;
             NEXT_INSTRUCTION();
          case UintAnd: op_UintAnd:
             NEED_UINT(2);
-            intStack[UINT - 1] = intStack[UINT] & intStack[UINT - 1];
-            UINT--;
+            intStack[uTop - 1] = intStack[uTop] & intStack[uTop - 1];
+            uTop--;
             NEXT_INSTRUCTION();
          case UintOr: op_UintOr:
             NEED_UINT(2);
-            intStack[UINT - 1] = intStack[UINT] | intStack[UINT - 1];
-            UINT--;
+            intStack[uTop - 1] = intStack[uTop] | intStack[uTop - 1];
+            uTop--;
             NEXT_INSTRUCTION();
          case UintShiftRight: op_UintShiftRight:
             NEED_UINT(2);
-            intStack[UINT - 1] = intStack[UINT] >> (intStack[UINT - 1] & 31);
-            UINT--;
+            intStack[uTop - 1] = intStack[uTop] >> (intStack[uTop - 1] & 31);
+            uTop--;
             NEXT_INSTRUCTION();
          case UintShiftLeft: op_UintShiftLeft:
             NEED_UINT(2);
-            intStack[UINT - 1] = intStack[UINT] << (intStack[UINT - 1] & 31);
-            UINT--;
+            intStack[uTop - 1] = intStack[uTop] << (intStack[uTop - 1] & 31);
+            uTop--;
             NEXT_INSTRUCTION();
          case UintLogicalAnd: op_UintLogicalAnd:
             NEED_UINT(2);
-            intStack[UINT - 1] = intStack[UINT] && intStack[UINT - 1];
-            UINT--;
+            intStack[uTop - 1] = intStack[uTop] && intStack[uTop - 1];
+            uTop--;
             NEXT_INSTRUCTION();
          case UintLogicalOr: op_UintLogicalOr:
             NEED_UINT(2);
-            intStack[UINT - 1] = intStack[UINT] || intStack[UINT - 1];
-            UINT--;
+            intStack[uTop - 1] = intStack[uTop] || intStack[uTop - 1];
+            uTop--;
             NEXT_INSTRUCTION();
          case UintNot: op_UintNot:
             NEED_UINT(1);
-            intStack[UINT] = !intStack[UINT];
+            intStack[uTop] = !intStack[uTop];
             NEXT_INSTRUCTION();
          case FloatNot: op_FloatNot:
          {
             NEED_FLT(1);
-            U32 r = floatStack[FLT--] == 0;
+            U32 r = floatStack[fTop--] == 0;
             PUSH_UINT(r);
             NEXT_INSTRUCTION();
          }
          case UintComplement: op_UintComplement:
             NEED_UINT(1);
-            intStack[UINT] = ~intStack[UINT];
+            intStack[uTop] = ~intStack[uTop];
             NEXT_INSTRUCTION();
 
          case FloatAdd: op_FloatAdd:
             NEED_FLT(2);
-            floatStack[FLT - 1] = floatStack[FLT] + floatStack[FLT - 1];
-            FLT--;
+            floatStack[fTop - 1] = floatStack[fTop] + floatStack[fTop - 1];
+            fTop--;
             NEXT_INSTRUCTION();
          case FloatSubtract: op_FloatSubtract:
             NEED_FLT(2);
-            floatStack[FLT - 1] = floatStack[FLT] - floatStack[FLT - 1];
-            FLT--;
+            floatStack[fTop - 1] = floatStack[fTop] - floatStack[fTop - 1];
+            fTop--;
             NEXT_INSTRUCTION();
          case FloatMultiply: op_FloatMultiply:
             NEED_FLT(2);
-            floatStack[FLT - 1] = floatStack[FLT] * floatStack[FLT - 1];
-            FLT--;
+            floatStack[fTop - 1] = floatStack[fTop] * floatStack[fTop - 1];
+            fTop--;
             NEXT_INSTRUCTION();
          case FloatDivide: op_FloatDivide:
             NEED_FLT(2);
-            floatStack[FLT - 1] = floatStack[FLT] / floatStack[FLT - 1];
-            FLT--;
+            floatStack[fTop - 1] = floatStack[fTop] / floatStack[fTop - 1];
+            fTop--;
             NEXT_INSTRUCTION();
          case FloatNegate: op_FloatNegate:
             NEED_FLT(1);
-            floatStack[FLT] = -floatStack[FLT];
+            floatStack[fTop] = -floatStack[fTop];
             NEXT_INSTRUCTION();
 
+         // A selection is nearly always followed by a load or a store of the
+         // variable, which then follows on directly (unless each instruction
+         // is being counted or watched).
+#define FOLLOW_WITH(op, label) \
+   do \
+   { \
+      if (U32(words[ip]) == U32(op) && !sgWatching) \
+      { \
+         ip++; \
+         goto label; \
+      } \
+   } while (0)
          case SelectVariable: op_SelectVariable:
-            gEvalState.currentVariable = selectVariable((StringTableEntry) code[ip++], false);
+            SELECT_VARIABLE(selectVariable((StringTableEntry) words[ip++], false, localFrame));
+            FOLLOW_WITH(LoadVariableFloat, op_LoadVariableFloat);
+            FOLLOW_WITH(LoadVariableUint, op_LoadVariableUint);
+            FOLLOW_WITH(LoadVariableString, op_LoadVariableString);
             NEXT_INSTRUCTION();
          case SelectVariableCreate: op_SelectVariableCreate:
-            gEvalState.currentVariable = selectVariable((StringTableEntry) code[ip++], true);
+            SAVE_STACKS();
+            SELECT_VARIABLE(selectVariable((StringTableEntry) words[ip++], true, localFrame));
+            FOLLOW_WITH(StoreVariableFloat, op_StoreVariableFloat);
+            FOLLOW_WITH(StoreVariableUint, op_StoreVariableUint);
+            FOLLOW_WITH(StoreVariableString, op_StoreVariableString);
+            FOLLOW_WITH(LoadVariableFloat, op_LoadVariableFloat);
             NEXT_INSTRUCTION();
+#undef FOLLOW_WITH
          case SelectVariableByString: op_SelectVariableByString:
-            gEvalState.currentVariable = selectVariable(StringTable->insert(STR.getStringValue()), false);
+            SELECT_VARIABLE(selectVariable(StringTable->insert(STR.getStringValue()), false, localFrame));
             NEXT_INSTRUCTION();
          case SelectVariableByStringCreate: op_SelectVariableByStringCreate:
-            gEvalState.currentVariable = selectVariable(StringTable->insert(STR.getStringValue()), true);
+            SAVE_STACKS();
+            SELECT_VARIABLE(selectVariable(StringTable->insert(STR.getStringValue()), true, localFrame));
             NEXT_INSTRUCTION();
 
          case LoadVariableUint: op_LoadVariableUint:
-            PUSH_UINT(gEvalState.currentVariable ? gEvalState.currentVariable->getIntValue() : 0);
+         {
+            Dictionary::Entry *var = CURRENT_VARIABLE();
+            PUSH_UINT(var ? var->getIntValue() : 0);
             NEXT_INSTRUCTION();
+         }
          case LoadVariableFloat: op_LoadVariableFloat:
-            PUSH_FLT(gEvalState.currentVariable ? F64(gEvalState.currentVariable->getFloatValue()) : 0.0);
+         {
+            Dictionary::Entry *var = CURRENT_VARIABLE();
+            PUSH_FLT(var ? F64(var->getFloatValue()) : 0.0);
             NEXT_INSTRUCTION();
+         }
          case LoadVariableString: op_LoadVariableString:
          {
             // Numbers held as numbers print as their console types print
             // them ("%g" of the 32-bit float, "%d"), written straight in.
-            Dictionary::Entry *var = gEvalState.currentVariable;
+            Dictionary::Entry *var = CURRENT_VARIABLE();
             if (var && var->type == Dictionary::Entry::TypeInternalFloat)
                STR.setFloatValue(F64(var->fval));
             else if (var && var->type == Dictionary::Entry::TypeInternalInt)
@@ -1164,33 +1204,34 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 
          case StoreVariableUint: op_StoreVariableUint:
             NEED_UINT(1);
-            if (gEvalState.currentVariable)
-               gEvalState.currentVariable->setIntValue(intStack[UINT]);
+            if (Dictionary::Entry *var = CURRENT_VARIABLE())
+               var->setIntValue(intStack[uTop]);
             NEXT_INSTRUCTION();
          case StoreVariableFloat: op_StoreVariableFloat:
             NEED_FLT(1);
-            if (gEvalState.currentVariable)
-               gEvalState.currentVariable->setFloatValue(F32(floatStack[FLT]));
+            if (Dictionary::Entry *var = CURRENT_VARIABLE())
+               var->setFloatValue(F32(floatStack[fTop]));
             NEXT_INSTRUCTION();
          case StoreVariableString: op_StoreVariableString:
-            if (Dictionary::Entry *var = gEvalState.currentVariable)
+            if (Dictionary::Entry *var = CURRENT_VARIABLE())
             {
                // An empty text deletes a global: forget the entry then.
                bool mayVanish = var->type < 0 && var->name && var->name[0] == '$' && !STR.getStringValue()[0];
                var->setStringValue(STR.getStringValue());
                if (mayVanish)
-                  gEvalState.currentVariable = nullptr;
+                  SELECT_VARIABLE(nullptr);
             }
             NEXT_INSTRUCTION();
 
          case SelectObject: op_SelectObject:
+            SAVE_STACKS();
             curObject = findScriptObject(STR.getStringValue());
             NEXT_INSTRUCTION();
          case SelectNewObject: op_SelectNewObject:
             curObject = currentNewObject;
             NEXT_INSTRUCTION();
          case SelectField: op_SelectField:
-            curField = (StringTableEntry) code[ip++];
+            curField = (StringTableEntry) words[ip++];
             curFieldArray[0] = 0;
             NEXT_INSTRUCTION();
          case SelectFieldIndex: op_SelectFieldIndex:
@@ -1199,28 +1240,34 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             NEXT_INSTRUCTION();
 
          case LoadFieldUint: op_LoadFieldUint:
+            SAVE_STACKS();
             PUSH_UINT(curObject ? U32(NumberText::toInt(curObject->getDataField(curField, curFieldArray, true))) : 0);
             NEXT_INSTRUCTION();
          case LoadFieldFloat: op_LoadFieldFloat:
+            SAVE_STACKS();
             PUSH_FLT(curObject ? F64(NumberText::toFloat(curObject->getDataField(curField, curFieldArray, true))) : 0.0);
             NEXT_INSTRUCTION();
          case LoadFieldString: op_LoadFieldString:
+            SAVE_STACKS();
             STR.setStringValue(curObject ? curObject->getDataField(curField, curFieldArray, true) : "");
             NEXT_INSTRUCTION();
 
          case StoreFieldUint: op_StoreFieldUint:
+            SAVE_STACKS();
             NEED_UINT(1);
-            STR.setIntValue(intStack[UINT]);
+            STR.setIntValue(intStack[uTop]);
             if (curObject)
                curObject->setDataField(curField, curFieldArray, STR.getStringValue(), true);
             NEXT_INSTRUCTION();
          case StoreFieldFloat: op_StoreFieldFloat:
+            SAVE_STACKS();
             NEED_FLT(1);
-            STR.setFloatValue(floatStack[FLT]);
+            STR.setFloatValue(floatStack[fTop]);
             if (curObject)
                curObject->setDataField(curField, curFieldArray, STR.getStringValue(), true);
             NEXT_INSTRUCTION();
          case StoreFieldString: op_StoreFieldString:
+            SAVE_STACKS();
             if (curObject)
                curObject->setDataField(curField, curFieldArray, STR.getStringValue(), true);
             NEXT_INSTRUCTION();
@@ -1240,44 +1287,45 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          case FloatToUint: op_FloatToUint:
          {
             NEED_FLT(1);
-            F64 v = floatStack[FLT--];
+            F64 v = floatStack[fTop--];
             PUSH_UINT(floatToU32(v));
             NEXT_INSTRUCTION();
          }
          case FloatToString: op_FloatToString:
             NEED_FLT(1);
-            STR.setFloatValue(floatStack[FLT--]);
+            STR.setFloatValue(floatStack[fTop--]);
             NEXT_INSTRUCTION();
          case FloatToNone: op_FloatToNone:
             NEED_FLT(1);
-            FLT--;
+            fTop--;
             NEXT_INSTRUCTION();
          case UintToFloat: op_UintToFloat:
          {
             NEED_UINT(1);
-            U32 v = intStack[UINT--];
+            U32 v = intStack[uTop--];
             PUSH_FLT(F64(v));
             NEXT_INSTRUCTION();
          }
          case UintToString: op_UintToString:
             NEED_UINT(1);
-            STR.setIntValue(intStack[UINT--]);
+            STR.setIntValue(intStack[uTop--]);
             NEXT_INSTRUCTION();
          case UintToNone: op_UintToNone:
             NEED_UINT(1);
-            UINT--;
+            uTop--;
             NEXT_INSTRUCTION();
 
          case PushUint: op_PushUint:
-            PUSH_UINT(U32(code[ip++]));
+            PUSH_UINT(U32(words[ip++]));
             NEXT_INSTRUCTION();
          case PushFloat: op_PushFloat:
-            PUSH_FLT(floats[code[ip++]]);
+            PUSH_FLT(floats[words[ip++]]);
             NEXT_INSTRUCTION();
          case PushTaggedString: op_PushTaggedString:
          {
-            U32 offset = U32(code[ip]);
-            code[ip - 1] = PushString;
+            SAVE_STACKS();
+            U32 offset = U32(words[ip]);
+            words[ip - 1] = PushString;
             char *text = strings + offset;
             if (U8(text[0]) != 0x01)
             {
@@ -1295,19 +1343,20 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             NEXT_INSTRUCTION();
          }
          case PushString: op_PushString:
-            STR.setStringValue(strings + code[ip++]);
+            STR.setStringValue(strings + words[ip++]);
             NEXT_INSTRUCTION();
          case PushIdentifier: op_PushIdentifier:
          {
-            StringTableEntry ident = (StringTableEntry) code[ip++];
+            StringTableEntry ident = (StringTableEntry) words[ip++];
             STR.setStringValue(ident ? ident : "");
             NEXT_INSTRUCTION();
          }
 
          case CallResolve: op_CallResolve:
          {
-            StringTableEntry fnName = (StringTableEntry) code[ip];
-            StringTableEntry fnNamespace = (StringTableEntry) code[ip + 1];
+            SAVE_STACKS();
+            StringTableEntry fnName = (StringTableEntry) words[ip];
+            StringTableEntry fnNamespace = (StringTableEntry) words[ip + 1];
             Namespace *ns = Namespace::find(fnNamespace, nullptr);
             Namespace::Entry *entry = ns ? ns->lookup(fnName) : nullptr;
             if (!entry)
@@ -1321,21 +1370,22 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                ip += 3;
                NEXT_INSTRUCTION();
             }
-            code[ip + 1] = CodeWord(entry);
-            code[ip - 1] = Call;
+            words[ip + 1] = CodeWord(entry);
+            words[ip - 1] = Call;
          }
          [[fallthrough]];
          case Call: op_Call:
          {
-            StringTableEntry fnName = (StringTableEntry) code[ip];
-            U32 callType = U32(code[ip + 2]);
+            SAVE_STACKS();
+            StringTableEntry fnName = (StringTableEntry) words[ip];
+            U32 callType = U32(words[ip + 2]);
             U32 callSite = ip - 1;
             ip += 3;
 
-            if (isFunction && gEvalState.stack.size())
+            if (isFunction && localFrame)
             {
-               gEvalState.stack.last()->code = this;
-               gEvalState.stack.last()->ip = callSite;
+               localFrame->code = this;
+               localFrame->ip = callSite;
             }
 
             U32 callArgc;
@@ -1351,7 +1401,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             SimObject *thisObj = nullptr;
             SimObject *nativeObject = nullptr;
             if (callType == 0)
-               entry = (Namespace::Entry *) code[callSite + 2];
+               entry = (Namespace::Entry *) words[callSite + 2];
             else if (callType == 1)
             {
                thisObj = callArgc > 1 ? findScriptObject(callArgv[1]) : nullptr;
@@ -1416,7 +1466,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             else
             {
                SimObject *obj = nativeObject;
-               U32 next = ip < codeSize ? U32(code[ip]) : U32(Invalid);
+               U32 next = ip < wordCount ? U32(words[ip]) : U32(Invalid);
                switch (entry->mType)
                {
                   case Namespace::Entry::StringCallbackType:
@@ -1488,7 +1538,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             STR.advance();
             NEXT_INSTRUCTION();
          case AdvanceStringAppendChar: op_AdvanceStringAppendChar:
-            STR.advanceChar(char(code[ip++]));
+            STR.advanceChar(char(words[ip++]));
             NEXT_INSTRUCTION();
          case AdvanceStringComma: op_AdvanceStringComma:
             STR.advanceChar('_');
@@ -1512,6 +1562,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 
          case Breakpoint: op_Breakpoint:
          {
+            SAVE_STACKS();
             if (isFunction && gEvalState.stack.size())
             {
                gEvalState.stack.last()->code = this;
@@ -1534,6 +1585,10 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
    }
 
 endRun:
+   SAVE_STACKS();
+#undef SAVE_STACKS
+#undef SELECT_VARIABLE
+#undef CURRENT_VARIABLE
 #undef NEXT_INSTRUCTION
 #undef NEED_UINT
 #undef NEED_FLT
@@ -1549,13 +1604,14 @@ endRun:
 
    // Objects still being created when the run ends (it was ended inside an
    // object body) were never registered, so nothing else would free them.
-   for (U32 i = 0; i <= newDepth; i++)
-   {
-      SimObject *pending = i < newDepth ? newStack[i].object : currentNewObject;
-      bool added = i < newDepth ? newStack[i].added : currentAdded;
-      if (pending && !added)
-         delete pending;
-   }
+   if (newDepth || currentNewObject)
+      for (U32 i = 0; i <= newDepth; i++)
+      {
+         SimObject *pending = i < newDepth ? newStack[i].object : currentNewObject;
+         bool added = i < newDepth ? newStack[i].added : currentAdded;
+         if (pending && !added)
+            delete pending;
+      }
 
    if (sgAbort != None)
    {
@@ -1614,6 +1670,8 @@ endRun:
       STR.len = 0;
       STR.buffer[0] = 0;
    }
-   decRefCount();
+   // The block may go with its last holder here.
+   if (refCount && --refCount == 0)
+      delete this;
    return STR.getStringValue();
 }

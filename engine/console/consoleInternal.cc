@@ -608,23 +608,6 @@ Dictionary::Entry::~Entry()
    freeString();
 }
 
-// A text buffer up to this size stays with an entry that is kept for reuse.
-static const U32 KeptBufferLen = 256;
-
-void Dictionary::Entry::reuse(StringTableEntry in_name)
-{
-   name = in_name;
-   nextEntry = nullptr;
-   type = TypeInternalString;
-   if (bufferLen > KeptBufferLen)
-      freeString();
-   if (sval != typeValueEmpty)
-      sval[0] = 0;
-   ival = 0;
-   fval = 0;
-   dataPtr = nullptr;
-}
-
 void Dictionary::Entry::releaseString()
 {
    dFree(sval);
@@ -680,11 +663,57 @@ void Dictionary::Entry::setStringValue(const char *value)
    if (!value[0] && name[0] == '$' && gEvalState.globalVars.remove(this))
       return;
 
-   fval = NumberText::toFloat(value);
-   ival = truncateToU32(fval);
+   // Plain integer text (an optional minus and up to nine digits) into a
+   // buffer of its own (at least 16 bytes) is copied and read in one pass,
+   // with the float dAtof gives (minus zero kept), as NumberText::toFloat
+   // has it. The pass stops at the first other character: that text, and a
+   // text inside this same buffer, take the general way below.
+   if (sval != typeValueEmpty && (value < sval || value >= sval + bufferLen))
+   {
+      bool negative = value[0] == '-';
+      U32 digitsValue = 0;
+      U32 i = negative ? 1 : 0;
+      U32 end = i + 9;
+      sval[0] = value[0];
+      for (; i < end; i++)
+      {
+         char c = value[i];
+         if (c < '0' || c > '9')
+            break;
+         sval[i] = c;
+         digitsValue = digitsValue * 10 + U32(c - '0');
+      }
+      U32 digits = i - (negative ? 1 : 0);
+      if (!value[i] && digits >= 1)
+      {
+         sval[i] = 0;
+         S32 plain = negative ? -S32(digitsValue) : S32(digitsValue);
+         fval = (plain == 0 && negative) ? -0.0f : F32(plain);
+         // Below 2^24 in size the float holds the integer exactly.
+         ival = (plain > -16777216 && plain < 16777216) ? U32(plain) : truncateToU32(fval);
+         type = TypeInternalString;
+         return;
+      }
+   }
+
+   dsize_t len;
+   S32 plain;
+   U32 plainLen;
+   if (NumberText::plainInteger(value, plain, plainLen))
+   {
+      fval = (plain == 0 && value[0] == '-') ? -0.0f : F32(plain);
+      // Below 2^24 in size the float holds the integer exactly.
+      ival = (plain > -16777216 && plain < 16777216) ? U32(plain) : truncateToU32(fval);
+      len = plainLen;
+   }
+   else
+   {
+      fval = dAtof(value);
+      ival = truncateToU32(fval);
+      len = dStrlen(value);
+   }
    type = TypeInternalString;
 
-   dsize_t len = dStrlen(value);
    U32 newLen = U32((len + 16) & ~dsize_t(15));
    if (sval == typeValueEmpty)
    {
@@ -758,7 +787,7 @@ Dictionary::Entry *Dictionary::lookupInTable(StringTableEntry name)
 }
 
 // Every entry of the dictionary goes to the evaluation state's pool.
-void Dictionary::recycle()
+void Dictionary::recycleEntries()
 {
    if (!exprState)
    {
@@ -766,7 +795,35 @@ void Dictionary::recycle()
       return;
    }
    // A small table visits only the buckets entries went into.
-   U32 buckets = hashTableSize <= 32 ? filledBuckets : 0;
+   if (hashTableSize <= 32)
+   {
+      Entry *pool = exprState->entryPool;
+      for (U32 buckets = filledBuckets; buckets; buckets &= buckets - 1)
+      {
+         U32 i = U32(__builtin_ctz(buckets));
+         for (Entry *walk = hashTable[i]; walk;)
+         {
+            Entry *next = walk->nextEntry;
+            if (exprState->currentVariable == walk)
+               exprState->currentVariable = nullptr;
+            if (walk->type >= 0)
+               delete walk;
+            else
+            {
+               walk->nextEntry = pool;
+               pool = walk;
+            }
+            walk = next;
+         }
+         hashTable[i] = nullptr;
+      }
+      exprState->entryPool = pool;
+      entryCount = 0;
+      filledBuckets = 0;
+      forgetRecent();
+      return;
+   }
+   U32 buckets = 0;
    S32 left = entryCount;
    for (S32 i = 0; i < hashTableSize && left > 0; i++)
    {
@@ -800,7 +857,7 @@ void Dictionary::recycle()
    forgetRecent();
 }
 
-Dictionary::Entry *Dictionary::addNew(StringTableEntry name)
+Dictionary::Entry *Dictionary::addNewSlow(StringTableEntry name)
 {
    entryCount++;
    if (entryCount > hashTableSize * 2)
@@ -1049,40 +1106,6 @@ ExprEvalState::~ExprEvalState()
       delete entryPool;
       entryPool = next;
    }
-}
-
-void ExprEvalState::pushFrame(StringTableEntry frameName, Namespace *ns)
-{
-   Dictionary *newFrame;
-   if (framePool.size())
-   {
-      newFrame = framePool.last();
-      framePool.pop_back();
-      newFrame->code = nullptr;
-      newFrame->ip = 0;
-   }
-   else
-      newFrame = new Dictionary(this);
-   newFrame->scopeName = frameName;
-   newFrame->scopeNamespace = ns;
-   stack.push_back(newFrame);
-}
-
-void ExprEvalState::popFrame()
-{
-   if (!stack.size())
-      return;
-   Dictionary *last = stack.last();
-   stack.pop_back();
-   // A frame whose table grew past its first size is not kept, so every
-   // frame starts with the same table and lists its entries in one order.
-   if (last->getHashTableSize() == 15)
-   {
-      last->recycle();
-      framePool.push_back(last);
-   }
-   else
-      delete last;
 }
 
 //=============================================================================

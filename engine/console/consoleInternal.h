@@ -14,6 +14,9 @@
 #include "console/console.h"
 #include "core/tVector.h"
 #include "core/dataChunker.h"
+#if defined(__x86_64__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 class ExprEvalState;
 class CodeBlock;
@@ -162,7 +165,20 @@ class Dictionary
 
       Entry(StringTableEntry name);
       ~Entry();
-      void        reuse(StringTableEntry name);      // as newly made, keeping a small text buffer
+      void        reuse(StringTableEntry name)       // as newly made, keeping a small text buffer
+      {
+         this->name = name;
+         nextEntry = nullptr;
+         type = TypeInternalString;
+         if (bufferLen > KeptBufferLen)
+            freeString();
+         if (sval != typeValueEmpty)
+            sval[0] = 0;
+         ival = 0;
+         fval = 0;
+         dataPtr = nullptr;
+      }
+      enum { KeptBufferLen = 256 };                  ///< a text buffer up to this size stays with a reused entry
 
       U32         getIntValue() { return type >= 0 ? boundIntValue() : ival; }     // as the interpreter loads an integer
       F32         getFloatValue() { return type >= 0 ? boundFloatValue() : fval; } // as the interpreter loads a float
@@ -196,9 +212,15 @@ class Dictionary
       /// reads as the same integer as the number itself.
       static U32 truncateToU32(F64 value)
       {
+#if defined(__x86_64__) || defined(_M_X64)
+         // The processor's 64-bit truncation gives 2^63 for every value it
+         // cannot hold (NaN included), whose low word is that same 0.
+         return U32(U64(_mm_cvttsd_si64(_mm_set_sd(value))));
+#else
          if (!(value > -9.2233720368547758e18 && value < 9.2233720368547758e18))
             return 0;
          return U32(U64(S64(value)));
+#endif
       }
       void        setStringValue(const char *value); // text store; "" deletes a $ variable
       void        freeString()                       // back to the empty marker
@@ -251,10 +273,17 @@ class Dictionary
       Entry *e = lookup(name);
       return e ? e : addNew(name);
    }
-   Entry      *addNew(StringTableEntry name);            // add of a name not yet present
+   inline Entry *addNew(StringTableEntry name);          // add of a name not yet present
+   Entry      *addNewSlow(StringTableEntry name);        // addNew when the table grows or nothing is pooled
    bool        remove(Entry *);                          // unlink and free; false: not ours
    void        reset();                                  // free every entry
-   void        recycle();                                // empty, the entries kept for the next add
+   void        recycle()                                 // empty, the entries kept for the next add
+   {
+      // A frame that made no variables has nothing to give back.
+      if (entryCount || !exprState)
+         recycleEntries();
+   }
+   void        recycleEntries();
 
    const char *getVariable(StringTableEntry name, bool *entValid = nullptr);
    void        setVariable(StringTableEntry name, const char *value);
@@ -288,12 +317,59 @@ class ExprEvalState
    ExprEvalState();
    ~ExprEvalState();
 
-   void pushFrame(StringTableEntry frameName, Namespace *ns);
-   void popFrame();
+   void pushFrame(StringTableEntry frameName, Namespace *ns)
+   {
+      Dictionary *newFrame;
+      if (framePool.size())
+      {
+         newFrame = framePool.last();
+         framePool.pop_back();
+         newFrame->code = nullptr;
+         newFrame->ip = 0;
+      }
+      else
+         newFrame = new Dictionary(this);
+      newFrame->scopeName = frameName;
+      newFrame->scopeNamespace = ns;
+      stack.push_back(newFrame);
+   }
+   void popFrame()
+   {
+      if (!stack.size())
+         return;
+      Dictionary *last = stack.last();
+      stack.pop_back();
+      // A frame whose table grew past its first size is not kept, so every
+      // frame starts with the same table and lists its entries in one order.
+      if (last->getHashTableSize() == 15)
+      {
+         last->recycle();
+         framePool.push_back(last);
+      }
+      else
+         delete last;
+   }
    U32  getFrameCount() const { return stack.size(); }
 };
 
 /// The single evaluation state.
 extern ExprEvalState gEvalState;
+
+// The common add: room in the table and an entry in the pool.
+inline Dictionary::Entry *Dictionary::addNew(StringTableEntry name)
+{
+   if (entryCount >= hashTableSize * 2 || !exprState || !exprState->entryPool)
+      return addNewSlow(name);
+   entryCount++;
+   Entry *ret = exprState->entryPool;
+   exprState->entryPool = ret->nextEntry;
+   ret->reuse(name);
+   U32 index = bucketOf(name);
+   ret->nextEntry = hashTable[index];
+   hashTable[index] = ret;
+   filledBuckets |= hashTableSize <= 32 ? U32(1) << index : 0;
+   recent[recentSlot(name)] = ret;
+   return ret;
+}
 
 #endif // _EF_CONSOLEINTERNAL_H_

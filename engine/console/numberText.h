@@ -15,35 +15,42 @@
 
 namespace NumberText
 {
-   /// "%d" of value into out (room for 12 bytes); returns the length.
+   /// "%d" of value into out (room for 12 bytes); returns the length. The
+   /// digits are counted first and written from the last one back, two at
+   /// a time.
    inline U32 formatInt(char *out, S32 value)
    {
       static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                   "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                   "8081828384858687888990919293949596979899";
-      char digits[12];
-      U32 n = 12;
       U32 magnitude = value < 0 ? 0u - U32(value) : U32(value);
+      U32 digits = magnitude < 10 ? 1 : magnitude < 100 ? 2 : magnitude < 1000 ? 3 : magnitude < 10000 ? 4
+                 : magnitude < 100000 ? 5 : magnitude < 1000000 ? 6 : magnitude < 10000000 ? 7
+                 : magnitude < 100000000 ? 8 : magnitude < 1000000000 ? 9 : 10;
+      U32 len = digits;
+      if (value < 0)
+      {
+         out[0] = '-';
+         len++;
+      }
+      char *p = out + len;
+      *p = 0;
       while (magnitude >= 100)
       {
          U32 pair = magnitude % 100;
          magnitude /= 100;
-         digits[--n] = pairs[pair * 2 + 1];
-         digits[--n] = pairs[pair * 2];
+         p -= 2;
+         p[0] = pairs[pair * 2];
+         p[1] = pairs[pair * 2 + 1];
       }
       if (magnitude >= 10)
       {
-         digits[--n] = pairs[magnitude * 2 + 1];
-         digits[--n] = pairs[magnitude * 2];
+         p -= 2;
+         p[0] = pairs[magnitude * 2];
+         p[1] = pairs[magnitude * 2 + 1];
       }
       else
-         digits[--n] = char('0' + magnitude);
-      U32 len = 0;
-      if (value < 0)
-         out[len++] = '-';
-      while (n < 12)
-         out[len++] = digits[n++];
-      out[len] = 0;
+         *--p = char('0' + magnitude);
       return len;
    }
 
@@ -64,6 +71,28 @@ namespace NumberText
          return formatInt(out, S32(value));
       }
       return U32(dSprintf(out, 32, "%g", value));
+   }
+
+   /// The value and length of text that is nothing but an optional minus
+   /// and one to nine digits; false for any other text.
+   inline bool plainInteger(const char *s, S32 &out, U32 &length)
+   {
+      bool negative = s[0] == '-';
+      const char *p = s + (negative ? 1 : 0);
+      S32 v = 0;
+      U32 n = 0;
+      while (p[n] >= '0' && p[n] <= '9')
+      {
+         if (n == 9)
+            return false;
+         v = v * 10 + (p[n] - '0');
+         n++;
+      }
+      if (!n || p[n])
+         return false;
+      out = negative ? -v : v;
+      length = n + (negative ? 1 : 0);
+      return true;
    }
 
    /// The value of text that is nothing but an optional minus and one to

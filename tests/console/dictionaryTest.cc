@@ -63,6 +63,22 @@ TEST(Dictionaries, StringValuesCarryNumbers)
       EXPECT_STREQ(e->getStringValue(), c.text);
    }
 
+   // Plain integer text is read in one pass with its length; from 2^24 on
+   // the integer is that of the rounded float, as for any other text.
+   const char *integers[] = {"0", "-0", "007", "-007", "16777215", "-16777215", "16777216", "16777217",
+                             "-16777217", "123456789", "-123456789", "999999999", "1234567890", "-2147483648",
+                             "4294967295", "99999999999", "123456789012345678901234567890"};
+   for (const char *t : integers)
+   {
+      Dictionary::Entry *e = d.add(ste("%int"));
+      e->setStringValue(t);
+      F32 expected = F32(strtod(t, nullptr));
+      EXPECT_EQ(e->fval, expected) << t;
+      EXPECT_EQ(std::signbit(e->fval), std::signbit(expected)) << t;
+      EXPECT_EQ(e->ival, Dictionary::Entry::truncateToU32(expected)) << t;
+      EXPECT_STREQ(e->getStringValue(), t);
+   }
+
    // Text and number give the same integer, however large the number.
    EXPECT_STREQ(Con::evaluate("$numText = \"1e20\"; return ($numText | 0) SPC (1e20 | 0);"), "0 0");
    Con::setVariable("$numText", "");
@@ -85,6 +101,32 @@ TEST(Dictionaries, StringValuesCarryNumbers)
    EXPECT_EQ(e->sval, buf);
    e->setStringValue(e->sval + 1);   // overlapping source
    EXPECT_STREQ(e->getStringValue(), "hort");
+   e->setStringValue("0123456789abcde");   // 15 characters: the short copy, the same buffer
+   EXPECT_EQ(e->sval, buf);
+   EXPECT_STREQ(e->getStringValue(), "0123456789abcde");
+   e->setStringValue(e->sval + 3);
+   EXPECT_STREQ(e->getStringValue(), "3456789abcde");
+   EXPECT_EQ(e->ival, 3456789u);
+   e->setStringValue("-12.5e1xxxxxxxxx");   // 16 characters: past the one pass, into the same buffer
+   EXPECT_EQ(e->sval, buf);
+   EXPECT_STREQ(e->getStringValue(), "-12.5e1xxxxxxxxx");
+   EXPECT_EQ(e->fval, -125.0f);
+   EXPECT_EQ(e->ival, U32(-125));
+}
+
+// A number's integer: the truncation toward zero, 0 where the number has
+// no 64-bit integer, the low word otherwise.
+TEST(Dictionaries, NumbersTruncateToTheLowWord)
+{
+   struct Case { F64 value; U32 expected; } cases[] = {
+      {0.0, 0}, {-0.0, 0}, {0.9, 0}, {-0.9, 0}, {3.7, 3}, {-3.7, U32(-3)}, {4294967295.0, 4294967295u},
+      {4294967296.5, 0}, {4294967297.0, 1}, {-4294967297.0, 4294967295u}, {1e10, U32(10000000000ull)},
+      {9223372036854774784.0, U32(9223372036854774784ull)}, {-9223372036854774784.0, U32(-9223372036854774784ll)},
+      {9223372036854775808.0, 0}, {-9223372036854775808.0, 0}, {1e19, 0}, {-1e19, 0}, {1e300, 0},
+      {INFINITY, 0}, {-INFINITY, 0}, {NAN, 0}, {-NAN, 0},
+   };
+   for (const Case &c : cases)
+      EXPECT_EQ(Dictionary::Entry::truncateToU32(c.value), c.expected) << c.value;
 }
 
 TEST(Dictionaries, EmptyGlobalIsRemovedEmptyLocalIsKept)

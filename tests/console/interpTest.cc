@@ -146,6 +146,26 @@ TEST_F(InterpTest, NumericResultsGoStraightToTheNumericStacks)
    EXPECT_TRUE(cap.messages().empty()) << cap.all();
 }
 
+// Numbers waiting on the stacks while a call runs script again (a native
+// that evaluates, a script function, a variable freed under the selection)
+// are still there when it returns.
+TEST_F(InterpTest, NestedRunsLeaveTheCallersPendingValuesAlone)
+{
+   eval("function tTwice(%a) { return %a * 2; }");
+   struct Case { const char *script, *result; } cases[] = {
+      { "return eval(\"return 2 * 3;\") + 10 * (eval(\"return (1 + 1) * 4;\") - 1);", "76" },
+      { "return (eval(\"return 6 | 1;\") | 0) + ((tTwice(eval(\"return 3 + 4;\")) | 0) % 4) * 100;", "207" },
+      { "return 1 + 2 * (3 + tTwice(tTwice(4) - 1));", "35" },
+      { "$tDel = 1; $tDel += eval(\"deleteVariables(\\\"$tDel\\\"); return 2;\"); return $tDel;", "2" },
+      { "return tTwice(5) SPC tTwice(\"0123456789abcde\") SPC tTwice(\"x\") @ \"0123456789abcdefg\" @ tTwice(7);",
+        "10 2.46914e+08 00123456789abcdefg14" },
+   };
+   for (const Case &c : cases)
+      EXPECT_EQ(eval(c.script), c.result) << c.script;
+   eval("function tLocal() { %l = 3; %l += eval(\"return 2 + 2;\"); return %l; }");
+   EXPECT_EQ(eval("return tLocal();"), "7");
+}
+
 TEST_F(InterpTest, CallMessagesAreExact)
 {
    Capture cap;
@@ -364,6 +384,22 @@ TEST_F(InterpTest, ARunLeavingItsStacksOutOfStepIsEnded)
    runPatchedCompiledFile("$leftOver = 5;", { U8(Compiler::StoreVariableUint), U8(Compiler::UintToNone) }, 1,
                           U8(Compiler::StringToNone));
    EXPECT_TRUE(cap.contains("Script code out of step with its stacks: the script was ended.")) << cap.all();
+   expectStacksAtBase();
+}
+
+// An object added with none being created has no failure position to go
+// to; the run is ended rather than sent to the start of the block, which
+// would run the top-level code again, inside the function.
+TEST_F(InterpTest, AnAddWithNoObjectBeingCreatedEndsTheRun)
+{
+   eval("$strayAddTop = 0;");
+   runPatchedCompiledFile("$strayAddTop++; function strayAdd() { return \"q\"; }",
+                          { U8(Compiler::PushString), 0, U8(Compiler::Return) }, 0, U8(Compiler::AddObject));
+   EXPECT_EQ(eval("return $strayAddTop;"), "1");
+   Capture cap;
+   EXPECT_EQ(eval("return strayAdd();"), "");
+   EXPECT_TRUE(cap.contains("Script code out of step with its stacks: the script was ended.")) << cap.all();
+   EXPECT_EQ(eval("return $strayAddTop;"), "1");
    expectStacksAtBase();
 }
 

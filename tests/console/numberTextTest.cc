@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <climits>
 #include <string>
 
@@ -71,6 +72,14 @@ TEST(NumberText, FormattingMatchesTheLibrary)
       EXPECT_EQ(std::string(buf), d(v));
       EXPECT_EQ(len, d(v).size());
    }
+   // Each digit count starts and ends where it should, both signs.
+   for (long long p = 1; p <= 1000000000; p *= 10)
+      for (long long v : {p - 1, p, p + 1, -(p - 1), -p, -(p + 1)})
+      {
+         U32 len = NumberText::formatInt(buf, int(v));
+         ASSERT_EQ(std::string(buf), d(int(v)));
+         ASSERT_EQ(len, d(int(v)).size());
+      }
 }
 
 TEST(NumberText, ParsingMatchesTheLibrary)
@@ -91,6 +100,16 @@ TEST(NumberText, ParsingMatchesTheLibrary)
          EXPECT_EQ(std::signbit(got), std::signbit(expected)) << t;
       }
       EXPECT_EQ(NumberText::toInt(t), atoiClamped(t)) << t;
+      // The form that also measures: the same value, and the text's length.
+      S32 a, b;
+      U32 length = 0;
+      bool plain = NumberText::plainInteger(t, a);
+      ASSERT_EQ(NumberText::plainInteger(t, b, length), plain) << t;
+      if (plain)
+      {
+         EXPECT_EQ(a, b) << t;
+         EXPECT_EQ(length, strlen(t)) << t;
+      }
    }
 }
 
