@@ -12,6 +12,7 @@
 
 #include "platform/types.h"
 #include "console/simObject.h"
+#include "console/simDictionary.h"
 
 class SimObject;
 class SimSet;
@@ -69,7 +70,8 @@ namespace Sim
    void forgetManagerObject(SimObject *obj);
 
    //--- finding objects
-   SimObject         *findObject(const char *name);   // id, name, or a path ("/a/b", "5/child")
+   inline SimObject  *findObject(const char *name);   // id, name, or a path ("/a/b", "5/child")
+   SimObject         *findObjectByText(const char *name);   // the same, without the last-name check
    SimObject         *findObject(SimObjectId id);
    SimGroup          *getRootGroup();
    SimDataBlockGroup *getDataBlockGroup();
@@ -93,6 +95,20 @@ namespace Sim
    /// or null when there is none.
    StringTableEntry lookupPathSegment(const char *path, const char **rest);
 
+   /// The last plain name findObject answered, with what it found. It holds
+   /// while the name dictionaries are unchanged (gSimNameGeneration), and the
+   /// text is compared exactly, so a spelling in another case is looked up
+   /// in full. Kept here so the check is made inline, without a call.
+   struct LastNameLookup
+   {
+      enum { MaxText = 40 };
+      char       text[MaxText + 1];   // terminated
+      U32        len;
+      U32        generation;          // gSimNameGeneration when filled; 0: empty
+      SimObject *obj;                 // what the name found, null included
+   };
+   extern LastNameLookup gLastName;
+
    //--- time and events
    U32  postEvent(SimObject *destObject, SimEvent *event, U32 time);   // its sequence number; 0 for no object
    void cancelEvent(U32 sequence);                                     // remove and destroy; nothing if absent
@@ -101,6 +117,22 @@ namespace Sim
    U32  getCurrentTime();
    U32  getTargetTime();
    void advanceClock(U32 targetTime);   // deliver everything due up to targetTime
+}
+
+inline SimObject *Sim::findObject(const char *name)
+{
+   // Repeated use of one name (a loop over an object's fields or methods)
+   // is answered here; anything else takes the full lookup.
+   if (name && gLastName.generation == gSimNameGeneration)
+   {
+      const char *text = gLastName.text;
+      U32 i = 0;
+      while (i < gLastName.len && name[i] == text[i])
+         i++;
+      if (i == gLastName.len && name[i] == 0)
+         return gLastName.obj;
+   }
+   return findObjectByText(name);
 }
 
 #endif // _EF_SIMMANAGER_H_
