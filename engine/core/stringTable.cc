@@ -167,13 +167,19 @@ StringTableEntry _StringTable::insert(const char *val, const bool caseSens)
    {
       // An interned string handed back in is found by its address, unless
       // an earlier spelling comes first.
+      // The same spelling is told by its bytes at once; another case
+      // spelling of a case-insensitive name takes the folding compare.
       const Node *n = *walk;
-      if (n->val == val || (n->hash == hash && sameText(n->val, val, caseSens)))
+      if (n->val == val)
+         return n->val;
+      if (n->hash == hash && n->len == len &&
+          (__builtin_memcmp(n->val, val, len) == 0 || (!caseSens && sameText(n->val, val, false))))
          return n->val;
    }
    Node *node = static_cast<Node *>(mempool.alloc(sizeof(Node)));
    node->next = nullptr;
    node->hash = hash;
+   node->len = U32(len);
    node->val = static_cast<char *>(mempool.alloc(S32((len + 1 + 7) & ~dsize_t(7))));
    dMemcpy(node->val, val, len + 1);
    *walk = node;

@@ -24,6 +24,7 @@ class _StringTable
       char *val;    ///< the interned characters
       Node *next;   ///< next node of the same bucket
       U32   hash;   ///< bucketHash of val: most mismatches are told by it, and a resize needs no rehash
+      U32   len;    ///< characters of val, without the terminator
    };
 
    static const U32 csm_stInitSize = 29;   ///< initial number of buckets
