@@ -179,29 +179,12 @@ StringTableEntry lookupPathSegment(const char *path, const char **rest)
 
 namespace
 {
-// Recent lookups of plain object names, beside the last one (gLastName).
-struct NameCacheSlot
-{
-   enum { MaxText = 40 };
-   char        text[MaxText + 1];   // terminated
-   U32         len;
-   U32         generation;   // gSimNameGeneration when filled; stale after any change
-   SimObject  *obj;          // what the name found, null included
-};
-
-const U32     NameCacheSize = 16;   // a power of two
-NameCacheSlot sgNameCache[NameCacheSize] = {};
-
-void rememberLastName(const NameCacheSlot &slot)
-{
-   dMemcpy(gLastName.text, slot.text, slot.len + 1);
-   gLastName.len = slot.len;
-   gLastName.obj = slot.obj;
-   gLastName.generation = slot.generation;
-}
+// Recent lookups of plain object names, by a hash of their text.
+const U32  NameCacheSize = 16;   // a power of two
+NameLookup sgNameCache[NameCacheSize] = {};
 } // namespace
 
-LastNameLookup gLastName = {};
+NameLookup *gLastName = &sgNameCache[0];
 
 SimObject *findObject(SimObjectId id)
 {
@@ -239,16 +222,16 @@ SimObject *findObjectByText(const char *name)
    // A plain name (no path) is answered from a small cache of recent
    // lookups while the name dictionary is unchanged; the text is compared
    // exactly, so a spelling in another case takes the full path once.
-   NameCacheSlot *slot = nullptr;
+   NameLookup *slot = nullptr;
    U32 len = 0, h = 0;
-   for (; name[len] && name[len] != '/' && len < NameCacheSlot::MaxText; len++)
+   for (; name[len] && name[len] != '/' && len < NameLookup::MaxText; len++)
       h = h * 31 + U8(name[len]);
    if (!name[len] && StringTable)
    {
       slot = &sgNameCache[(h ^ len) & (NameCacheSize - 1)];
       if (slot->generation == gSimNameGeneration && slot->len == len && dMemcmp(slot->text, name, len) == 0)
       {
-         rememberLastName(*slot);
+         gLastName = slot;
          return slot->obj;
       }
    }
@@ -263,7 +246,7 @@ SimObject *findObjectByText(const char *name)
       slot->len = len;
       slot->obj = obj;
       slot->generation = gSimNameGeneration;
-      rememberLastName(*slot);
+      gLastName = slot;
    }
    if (!rest || !obj)
       return obj;

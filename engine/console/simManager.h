@@ -95,11 +95,10 @@ namespace Sim
    /// or null when there is none.
    StringTableEntry lookupPathSegment(const char *path, const char **rest);
 
-   /// The last plain name findObject answered, with what it found. It holds
-   /// while the name dictionaries are unchanged (gSimNameGeneration), and the
-   /// text is compared exactly, so a spelling in another case is looked up
-   /// in full. Kept here so the check is made inline, without a call.
-   struct LastNameLookup
+   /// A remembered lookup of a plain object name. It holds while the name
+   /// dictionaries are unchanged (gSimNameGeneration), and the text is
+   /// compared exactly, so a spelling in another case is looked up in full.
+   struct NameLookup
    {
       enum { MaxText = 40 };
       char       text[MaxText + 1];   // terminated
@@ -107,7 +106,9 @@ namespace Sim
       U32        generation;          // gSimNameGeneration when filled; 0: empty
       SimObject *obj;                 // what the name found, null included
    };
-   extern LastNameLookup gLastName;
+   /// The lookup findObject answered last, tried first; kept here so the
+   /// check is made inline, without a call. Never null.
+   extern NameLookup *gLastName;
 
    //--- time and events
    U32  postEvent(SimObject *destObject, SimEvent *event, U32 time);   // its sequence number; 0 for no object
@@ -123,14 +124,17 @@ inline SimObject *Sim::findObject(const char *name)
 {
    // Repeated use of one name (a loop over an object's fields or methods)
    // is answered here; anything else takes the full lookup.
-   if (name && gLastName.generation == gSimNameGeneration)
+   // The text is compared a byte at a time: it has most often just been
+   // written to the string stack, and wide loads over fresh narrow stores
+   // stall.
+   const NameLookup *last = gLastName;
+   if (name && last->generation == gSimNameGeneration)
    {
-      const char *text = gLastName.text;
       U32 i = 0;
-      while (i < gLastName.len && name[i] == text[i])
+      while (i < last->len && name[i] == last->text[i])
          i++;
-      if (i == gLastName.len && name[i] == 0)
-         return gLastName.obj;
+      if (i == last->len && name[i] == 0)
+         return last->obj;
    }
    return findObjectByText(name);
 }
