@@ -327,12 +327,15 @@ Namespace::Entry *Namespace::lookup(StringTableEntry name)
    buildHashTable();
    if (!mHashSize)
       return nullptr;
+   // One division for the first slot; the probe wraps by comparison, as
+   // every method call on an object comes through here.
    U32 index = nameSlot(name) % mHashSize;
-   while (mHashTable[index])
+   while (Entry *ent = mHashTable[index])
    {
-      if (mHashTable[index]->mFunctionName == name)
-         return mHashTable[index];
-      index = (index + 1) % mHashSize;
+      if (ent->mFunctionName == name)
+         return ent;
+      if (++index == mHashSize)
+         index = 0;
    }
    return nullptr;
 }

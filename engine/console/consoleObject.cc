@@ -28,14 +28,6 @@ AbstractClassRep::~AbstractClassRep()
 {
 }
 
-const AbstractClassRep::Field *AbstractClassRep::findField(StringTableEntry name) const
-{
-   for (U32 i = 0; i < mFieldList.size(); i++)
-      if (mFieldList[i].pFieldname == name)
-         return &mFieldList[i];
-   return nullptr;
-}
-
 void AbstractClassRep::registerClassRep(AbstractClassRep *in_pRep)
 {
    in_pRep->nextClass = classLinkList;

@@ -73,7 +73,14 @@ class AbstractClassRep
    const char  *getClassName() const { return mClassName; }
    S32          getClassId() const   { return mClassId; }
    Namespace   *getNameSpace() const { return mNamespace; }
-   const Field *findField(StringTableEntry fieldName) const;  // by interned pointer
+   /// By interned pointer; inline, as every script field access asks.
+   const Field *findField(StringTableEntry fieldName) const
+   {
+      for (const Field *f = mFieldList.begin(), *end = mFieldList.end(); f != end; f++)
+         if (f->pFieldname == fieldName)
+            return f;
+      return nullptr;
+   }
 
    static void           registerClassRep(AbstractClassRep *rep);  // push on the list
    static void           initialize();                             // namespaces, fields, ids

@@ -25,11 +25,6 @@ dsize_t sizeClass(dsize_t size)
 {
    return size <= 16 ? 16 : (size + 15) & ~dsize_t(15);
 }
-
-U32 bucketOf(StringTableEntry slotName)
-{
-   return HashPointer(slotName) % SimFieldDictionary::HashTableSize;
-}
 } // namespace
 
 SimFieldDictionary::Entry *SimFieldDictionary::allocEntry()
@@ -68,17 +63,10 @@ SimFieldDictionary::~SimFieldDictionary()
       }
 }
 
-SimFieldDictionary::Entry *SimFieldDictionary::find(StringTableEntry slotName)
+SimFieldDictionary::Entry *SimFieldDictionary::findIndexed(StringTableEntry slotName)
 {
-   if (mCount >= IndexFrom)
-   {
-      Entry **found = mIndex.find(uintptr_t(slotName));
-      return found ? *found : nullptr;
-   }
-   for (Entry *walk = mHashTable[bucketOf(slotName)]; walk; walk = walk->next)
-      if (walk->slotName == slotName)
-         return walk;
-   return nullptr;
+   Entry **found = mIndex.find(uintptr_t(slotName));
+   return found ? *found : nullptr;
 }
 
 void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char *value)
@@ -154,12 +142,6 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char *va
    }
    else if (mCount > IndexFrom)
       mIndex.insert(uintptr_t(slotName), field);
-}
-
-const char *SimFieldDictionary::getFieldValue(StringTableEntry slotName)
-{
-   Entry *field = find(slotName);
-   return field ? field->value : nullptr;
 }
 
 void SimFieldDictionary::assignFrom(SimFieldDictionary *dict)

@@ -40,7 +40,25 @@ class SimFieldDictionary
    U32           mCount;
    WordMap<Entry *> mIndex;        // every field by name, once there are IndexFrom of them
 
-   Entry *find(StringTableEntry slotName);   // the field, or null
+   /// The bucket of a name: its address hash modulo the table size. The
+   /// buckets give the order fields are listed and written in.
+   static U32 bucketOf(StringTableEntry slotName)
+   {
+      return U32((uintptr_t(slotName) >> 2) & 0xFFFFFFFFu) % HashTableSize;
+   }
+
+   /// The field, or null. Inline, as every script field access asks; past
+   /// IndexFrom fields the index answers.
+   Entry *find(StringTableEntry slotName)
+   {
+      if (mCount >= IndexFrom)
+         return findIndexed(slotName);
+      for (Entry *walk = mHashTable[bucketOf(slotName)]; walk; walk = walk->next)
+         if (walk->slotName == slotName)
+            return walk;
+      return nullptr;
+   }
+   Entry *findIndexed(StringTableEntry slotName);
 
    static Entry *mFreeList;
    static Entry *allocEntry();          // from the pool
@@ -51,7 +69,11 @@ class SimFieldDictionary
    ~SimFieldDictionary();
 
    void        setFieldValue(StringTableEntry slotName, const char *value);  // "" deletes the field
-   const char *getFieldValue(StringTableEntry slotName);                     // null when absent
+   const char *getFieldValue(StringTableEntry slotName)                      // null when absent
+   {
+      Entry *field = find(slotName);
+      return field ? field->value : nullptr;
+   }
    void        assignFrom(SimFieldDictionary *dict);                         // add every field of dict
    void        writeFields(SimObject *obj, Stream &stream, U32 tabStop);     // as script lines
    void        printFields(SimObject *obj);                                  // to the console, sorted

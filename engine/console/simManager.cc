@@ -176,48 +176,22 @@ StringTableEntry lookupPathSegment(const char *path, const char **rest)
    return ret;
 }
 
-namespace
-{
-// The id an id text (leading digits) names. Ids are 32-bit unsigned, so the
-// whole unsigned range is read; a number outside 32 bits names no object
-// (false) rather than a clamped, unrelated id.
-bool parseIdText(const char *text, SimObjectId *id)
-{
-   U64 value = 0;
-   for (; dIsdigit(*text); text++)
-   {
-      value = value * 10 + U64(*text - '0');
-      if (value > U64(0xFFFFFFFFu))
-         return false;
-   }
-   *id = SimObjectId(U32(value));
-   return true;
-}
-} // namespace
 
 namespace
 {
-// One remembered lookup of a plain object name.
-struct NameCacheSlot
-{
-   enum { MaxText = 40 };
-   char        text[MaxText + 1];   // terminated
-   U32         len;
-   U32         generation;   // gSimNameGeneration when filled; stale after any change
-   SimObject  *obj;          // what the name found, null included
-};
-
-const U32     NameCacheSize = 16;   // a power of two
-NameCacheSlot sgNameCache[NameCacheSize] = {};
-NameCacheSlot *sgLastName = nullptr;   // the slot of the last hit, tried first
+// Recent lookups of plain object names, by a hash of their text.
+const U32  NameCacheSize = 16;   // a power of two
+NameLookup sgNameCache[NameCacheSize] = {};
 } // namespace
+
+NameLookup *gLastName = &sgNameCache[0];
 
 SimObject *findObject(SimObjectId id)
 {
    return gIdDictionary ? gIdDictionary->find(S32(id)) : nullptr;
 }
 
-SimObject *findObject(const char *name)
+SimObject *findObjectByText(const char *name)
 {
    if (!name || !gIdDictionary)
       return nullptr;
@@ -225,11 +199,21 @@ SimObject *findObject(const char *name)
    if (name[0] == '/')
       return gRootGroup ? gRootGroup->findObject(name + 1) : nullptr;
 
-   if (dIsdigit(name[0]))
+   if (U32(U8(name[0]) - '0') < 10)
    {
-      const char *slash = dStrchr(name, '/');
-      SimObjectId id;
-      SimObject *obj = parseIdText(name, &id) ? findObject(id) : nullptr;
+      // An id alone is read in one pass; an id with a path goes on below it.
+      U64 value = 0;
+      const char *p = name;
+      for (; U32(U8(*p) - '0') < 10; p++)
+      {
+         value = value * 10 + U64(*p - '0');
+         if (value > U64(0xFFFFFFFFu))
+            return nullptr;
+      }
+      if (!*p)
+         return findObject(SimObjectId(U32(value)));
+      const char *slash = dStrchr(p, '/');
+      SimObject *obj = findObject(SimObjectId(U32(value)));
       if (!slash)
          return obj;
       return obj ? obj->findObject(slash + 1) : nullptr;
@@ -238,19 +222,16 @@ SimObject *findObject(const char *name)
    // A plain name (no path) is answered from a small cache of recent
    // lookups while the name dictionary is unchanged; the text is compared
    // exactly, so a spelling in another case takes the full path once.
-   if (sgLastName && sgLastName->generation == gSimNameGeneration && StringTable &&
-       dStrcmp(sgLastName->text, name) == 0)
-      return sgLastName->obj;
-   NameCacheSlot *slot = nullptr;
+   NameLookup *slot = nullptr;
    U32 len = 0, h = 0;
-   for (; name[len] && name[len] != '/' && len < NameCacheSlot::MaxText; len++)
+   for (; name[len] && name[len] != '/' && len < NameLookup::MaxText; len++)
       h = h * 31 + U8(name[len]);
    if (!name[len] && StringTable)
    {
       slot = &sgNameCache[(h ^ len) & (NameCacheSize - 1)];
       if (slot->generation == gSimNameGeneration && slot->len == len && dMemcmp(slot->text, name, len) == 0)
       {
-         sgLastName = slot;
+         gLastName = slot;
          return slot->obj;
       }
    }
@@ -265,7 +246,7 @@ SimObject *findObject(const char *name)
       slot->len = len;
       slot->obj = obj;
       slot->generation = gSimNameGeneration;
-      sgLastName = slot;
+      gLastName = slot;
    }
    if (!rest || !obj)
       return obj;

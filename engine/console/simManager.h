@@ -12,6 +12,7 @@
 
 #include "platform/types.h"
 #include "console/simObject.h"
+#include "console/simDictionary.h"
 
 class SimObject;
 class SimSet;
@@ -69,7 +70,8 @@ namespace Sim
    void forgetManagerObject(SimObject *obj);
 
    //--- finding objects
-   SimObject         *findObject(const char *name);   // id, name, or a path ("/a/b", "5/child")
+   inline SimObject  *findObject(const char *name);   // id, name, or a path ("/a/b", "5/child")
+   SimObject         *findObjectByText(const char *name);   // the same, without the last-name check
    SimObject         *findObject(SimObjectId id);
    SimGroup          *getRootGroup();
    SimDataBlockGroup *getDataBlockGroup();
@@ -93,6 +95,21 @@ namespace Sim
    /// or null when there is none.
    StringTableEntry lookupPathSegment(const char *path, const char **rest);
 
+   /// A remembered lookup of a plain object name. It holds while the name
+   /// dictionaries are unchanged (gSimNameGeneration), and the text is
+   /// compared exactly, so a spelling in another case is looked up in full.
+   struct NameLookup
+   {
+      enum { MaxText = 40 };
+      char       text[MaxText + 1];   // terminated
+      U32        len;
+      U32        generation;          // gSimNameGeneration when filled; 0: empty
+      SimObject *obj;                 // what the name found, null included
+   };
+   /// The lookup findObject answered last, tried first; kept here so the
+   /// check is made inline, without a call. Never null.
+   extern NameLookup *gLastName;
+
    //--- time and events
    U32  postEvent(SimObject *destObject, SimEvent *event, U32 time);   // its sequence number; 0 for no object
    void cancelEvent(U32 sequence);                                     // remove and destroy; nothing if absent
@@ -101,6 +118,25 @@ namespace Sim
    U32  getCurrentTime();
    U32  getTargetTime();
    void advanceClock(U32 targetTime);   // deliver everything due up to targetTime
+}
+
+inline SimObject *Sim::findObject(const char *name)
+{
+   // Repeated use of one name (a loop over an object's fields or methods)
+   // is answered here; anything else takes the full lookup.
+   // The text is compared a byte at a time: it has most often just been
+   // written to the string stack, and wide loads over fresh narrow stores
+   // stall.
+   const NameLookup *last = gLastName;
+   if (name && last->generation == gSimNameGeneration)
+   {
+      U32 i = 0;
+      while (i < last->len && name[i] == last->text[i])
+         i++;
+      if (i == last->len && name[i] == 0)
+         return last->obj;
+   }
+   return findObjectByText(name);
 }
 
 #endif // _EF_SIMMANAGER_H_

@@ -411,27 +411,25 @@ const U32 NoStorageType = U32(-1);
 
 void SimObject::setDataField(StringTableEntry slotName, const char *array, const char *value, bool firstSpelling)
 {
-   if (mFlags.test(ModStaticFields) && getClassRep())
+   // The class rep is asked for once: it is a virtual call on every access.
+   const AbstractClassRep *rep = mFlags.test(ModStaticFields) ? getClassRep() : nullptr;
+   if (const AbstractClassRep::Field *fld = rep ? rep->findField(slotName) : nullptr)
    {
-      const AbstractClassRep::Field *fld = getClassRep()->findField(slotName);
-      if (fld)
-      {
-         if (fld->type == NoStorageType)
-            return;
-         S32 index = array ? dAtoi(array) : 0;
-         if (index >= 0 && index < fld->elementCount)
-            Con::setData(S32(fld->type), reinterpret_cast<U8 *>(this) + fld->offset, index, 1, &value,
-                         fld->table, fld->flag);
-         onStaticModified(slotName);
+      if (fld->type == NoStorageType)
          return;
-      }
+      S32 index = array ? dAtoi(array) : 0;
+      if (index >= 0 && index < fld->elementCount)
+         Con::setData(S32(fld->type), reinterpret_cast<U8 *>(this) + fld->offset, index, 1, &value,
+                      fld->table, fld->flag);
+      onStaticModified(slotName);
+      return;
    }
 
    if (mFlags.test(ModDynamicFields))
    {
       if (!mFieldDictionary)
          mFieldDictionary = new (__FILE_NAME__, __LINE__) SimFieldDictionary;
-      if (!array)
+      if (!array || (!array[0] && firstSpelling))
          mFieldDictionary->setFieldValue(slotName, value);
       else
          mFieldDictionary->setFieldValue(indexedFieldName(slotName, array, firstSpelling), value);
@@ -440,29 +438,26 @@ void SimObject::setDataField(StringTableEntry slotName, const char *array, const
 
 const char *SimObject::getDataField(StringTableEntry slotName, const char *array, bool firstSpelling)
 {
-   if (mFlags.test(ModStaticFields) && getClassRep())
+   const AbstractClassRep *rep = mFlags.test(ModStaticFields) ? getClassRep() : nullptr;
+   if (const AbstractClassRep::Field *fld = rep ? rep->findField(slotName) : nullptr)
    {
-      const AbstractClassRep::Field *fld = getClassRep()->findField(slotName);
-      if (fld)
-      {
-         if (fld->type == NoStorageType)
-            return "";
-         S32 index = array ? dAtoi(array) : -1;
-         U8 *base  = reinterpret_cast<U8 *>(this) + fld->offset;
-         const char *ret = nullptr;
-         if (index == -1 && fld->elementCount == 1)
-            ret = Con::getData(S32(fld->type), base, 0, fld->table, fld->flag);
-         else if (index >= 0 && index < fld->elementCount)
-            ret = Con::getData(S32(fld->type), base, index, fld->table, fld->flag);
-         return ret ? ret : "";
-      }
+      if (fld->type == NoStorageType)
+         return "";
+      S32 index = array ? dAtoi(array) : -1;
+      U8 *base  = reinterpret_cast<U8 *>(this) + fld->offset;
+      const char *ret = nullptr;
+      if (index == -1 && fld->elementCount == 1)
+         ret = Con::getData(S32(fld->type), base, 0, fld->table, fld->flag);
+      else if (index >= 0 && index < fld->elementCount)
+         ret = Con::getData(S32(fld->type), base, index, fld->table, fld->flag);
+      return ret ? ret : "";
    }
 
    if (mFlags.test(ModDynamicFields) && mFieldDictionary)
    {
-      StringTableEntry name = array ? indexedFieldName(slotName, array, firstSpelling) : slotName;
-      const char *ret = mFieldDictionary->getFieldValue(name);
-      if (ret)
+      StringTableEntry name = (!array || (!array[0] && firstSpelling)) ? slotName
+                                                                       : indexedFieldName(slotName, array, firstSpelling);
+      if (const char *ret = mFieldDictionary->getFieldValue(name))
          return ret;
    }
    return "";

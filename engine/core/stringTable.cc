@@ -61,13 +61,15 @@ inline U32 finishHash(U32 h)
    return h;
 }
 
-// At most len characters of str (len < 0: all of them).
-inline U32 spreadHash(const U8 *p, S32 len)
+// At most len characters of str (len < 0: all of them); *outLen, when
+// given, receives the number of characters hashed.
+inline U32 spreadHash(const U8 *p, S32 len, dsize_t *outLen = nullptr)
 {
    const U32 Prime = 16777619U;
    U32 h = 2166136261U;
    U32 num = 0, digits = 0;
-   for (S32 i = 0; (len < 0 || i < len) && p[i]; i++)
+   S32 i = 0;
+   for (; (len < 0 || i < len) && p[i]; i++)
    {
       const U32 c = p[i];
       if (c - '0' < 10 && digits < 9)
@@ -84,7 +86,32 @@ inline U32 spreadHash(const U8 *p, S32 len)
       }
       h = (h ^ foldByte(U8(c))) * Prime;
    }
+   if (outLen)
+      *outLen = dsize_t(i);
    return finishHash(h ^ (digits << 24)) + num;
+}
+
+// Equal text, or equal ignoring ASCII case: bytes are folded only where they
+// differ, as an interned name is mostly looked up in its own spelling.
+inline bool sameText(const char *a, const char *b, bool caseSens)
+{
+   for (;; a++, b++)
+   {
+      const U8 ca = U8(*a), cb = U8(*b);
+      if (ca == cb)
+      {
+         if (!ca)
+            return true;
+         continue;
+      }
+      if (caseSens || foldByte(ca) != foldByte(cb))
+         return false;
+   }
+}
+
+U64 magicFor(U32 buckets)
+{
+   return ~U64(0) / buckets + 1;
 }
 } // namespace
 
@@ -98,7 +125,8 @@ U32 _StringTable::bucketHashn(const char *str, S32 len)
    return spreadHash(reinterpret_cast<const U8 *>(str), len < 0 ? 0 : len);
 }
 
-_StringTable::_StringTable() : buckets(nullptr), numBuckets(csm_stInitSize), itemCount(0), mempool(16376)
+_StringTable::_StringTable()
+   : buckets(nullptr), numBuckets(csm_stInitSize), bucketMagic(magicFor(csm_stInitSize)), itemCount(0), mempool(16376)
 {
    buckets = static_cast<Node **>(dMalloc(numBuckets * sizeof(Node *)));
    for (U32 i = 0; i < numBuckets; i++)
@@ -132,21 +160,28 @@ StringTableEntry _StringTable::insert(const char *val, const bool caseSens)
 {
    if (!val)
       val = "";
-   Node **walk = &buckets[bucketHash(val) % numBuckets];
+   dsize_t len = 0;
+   const U32 hash = spreadHash(reinterpret_cast<const U8 *>(val), -1, &len);
+   Node **walk = &buckets[bucketOf(hash)];
    for (; *walk; walk = &(*walk)->next)
    {
       // An interned string handed back in is found by its address, unless
       // an earlier spelling comes first.
-      const bool same = (*walk)->val == val ||
-                        (caseSens ? dStrcmp((*walk)->val, val) == 0 : dStricmp((*walk)->val, val) == 0);
-      if (same)
-         return (*walk)->val;
+      // The same spelling is told by its bytes at once; another case
+      // spelling of a case-insensitive name takes the folding compare.
+      const Node *n = *walk;
+      if (n->val == val)
+         return n->val;
+      if (n->hash == hash && n->len == len &&
+          (__builtin_memcmp(n->val, val, len) == 0 || (!caseSens && sameText(n->val, val, false))))
+         return n->val;
    }
    Node *node = static_cast<Node *>(mempool.alloc(sizeof(Node)));
    node->next = nullptr;
-   const dsize_t len = dStrlen(val) + 1;
-   node->val = static_cast<char *>(mempool.alloc(S32((len + 7) & ~dsize_t(7))));
-   dMemcpy(node->val, val, len);
+   node->hash = hash;
+   node->len = U32(len);
+   node->val = static_cast<char *>(mempool.alloc(S32((len + 1 + 7) & ~dsize_t(7))));
+   dMemcpy(node->val, val, len + 1);
    *walk = node;
    itemCount++;
    if (itemCount > 2 * numBuckets)
@@ -158,12 +193,10 @@ StringTableEntry _StringTable::lookup(const char *val, const bool caseSens)
 {
    if (!val)
       return nullptr;
-   for (Node *n = buckets[bucketHash(val) % numBuckets]; n; n = n->next)
-   {
-      const bool same = n->val == val || caseSens ? dStrcmp(n->val, val) == 0 : dStricmp(n->val, val) == 0;
-      if (same)
+   const U32 hash = bucketHash(val);
+   for (Node *n = buckets[bucketOf(hash)]; n; n = n->next)
+      if (n->val == val || (n->hash == hash && sameText(n->val, val, caseSens)))
          return n->val;
-   }
    return nullptr;
 }
 
@@ -178,8 +211,11 @@ StringTableEntry _StringTable::lookupn(const char *val, S32 len, const bool case
    while (segLen < len && val[segLen])
       segLen++;
    len = segLen;
-   for (Node *n = buckets[bucketHashn(val, len) % numBuckets]; n; n = n->next)
+   const U32 hash = bucketHashn(val, len);
+   for (Node *n = buckets[bucketOf(hash)]; n; n = n->next)
    {
+      if (n->hash != hash)
+         continue;
       const bool same = caseSens ? dStrncmp(n->val, val, len) == 0 : dStrnicmp(n->val, val, len) == 0;
       if (same && n->val[len] == '\0')
          return n->val;
@@ -212,10 +248,11 @@ void _StringTable::resize(const U32 newSize)
    for (U32 i = 0; i < newSize; i++)
       buckets[i] = nullptr;
    numBuckets = newSize;
+   bucketMagic = magicFor(newSize);
    while (head)
    {
       Node *next = head->next;
-      Node **bucket = &buckets[bucketHash(head->val) % newSize];
+      Node **bucket = &buckets[bucketOf(head->hash)];
       head->next = *bucket;
       *bucket = head;
       head = next;

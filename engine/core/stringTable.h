@@ -23,6 +23,8 @@ class _StringTable
    {
       char *val;    ///< the interned characters
       Node *next;   ///< next node of the same bucket
+      U32   hash;   ///< bucketHash of val: most mismatches are told by it, and a resize needs no rehash
+      U32   len;    ///< characters of val, without the terminator
    };
 
    static const U32 csm_stInitSize = 29;   ///< initial number of buckets
@@ -54,8 +56,14 @@ class _StringTable
  private:
    Node      **buckets;      ///< numBuckets chain heads
    U32         numBuckets;   ///< bucket count
+   U64         bucketMagic;  ///< 2^64 / numBuckets rounded up: the bucket of a hash without a division
    U32         itemCount;    ///< interned strings
    DataChunker mempool;      ///< holds the nodes and the characters
+
+   U32 bucketOf(U32 hash) const
+   {
+      return U32((static_cast<unsigned __int128>(bucketMagic * hash) * numBuckets) >> 64);
+   }
 
    _StringTable(const _StringTable &) = delete;
    _StringTable &operator=(const _StringTable &) = delete;

@@ -183,6 +183,30 @@ TEST_F(SimTest, RepeatedNameLookupsFollowEveryChange)
    b->deleteObject();
 }
 
+// The name asked last is answered without a full lookup; a longer or
+// shorter text that shares its start, or a name too long to remember, must
+// still find its own object.
+TEST_F(SimTest, NamesSharingAStartWithTheLastOneFindTheirOwnObjects)
+{
+   const std::string longName(60, 'L');
+   SimObject *gam = make<SimObject>("Gam");
+   SimObject *gamma = make<SimObject>("Gamma");
+   SimObject *gammaX = make<SimObject>("GammaX");
+   SimObject *longer = make<SimObject>(longName.c_str());
+   struct Case { std::string text; SimObject *expect; };
+   const Case cases[] = {
+      { "Gamma", gamma }, { "Gamma", gamma }, { "Gam", gam }, { "Gamma", gamma }, { "GammaX", gammaX },
+      { "Gamma", gamma }, { "Ga", nullptr }, { "GammaXY", nullptr }, { longName, longer }, { longName, longer },
+      { longName + "L", nullptr }, { "Gamma", gamma }, { "Gamma/", nullptr }, { "Gamma", gamma },
+   };
+   for (const Case &c : cases)
+      EXPECT_EQ(Sim::findObject(c.text.c_str()), c.expect) << c.text;
+   longer->assignName("Short");
+   EXPECT_EQ(Sim::findObject(longName.c_str()), nullptr);
+   for (SimObject *o : { gam, gamma, gammaX, longer })
+      o->deleteObject();
+}
+
 // A script keeps asking for the same object name through field access while
 // it renames, deletes and recreates the object.
 TEST_F(SimTest, ScriptFieldAccessFollowsRenamesAndDeletion)

@@ -179,6 +179,10 @@ TEST_F(SimTest, IdTextFindsTheRootGroupButMinusOneNamesNothing)
       { "-1/RootMember", nullptr },
       { "-", nullptr },
       { "4294967296", nullptr },         // beyond 32 bits: no object, not a clamped id
+      { "04294967295", root },           // leading zeros read as part of the number
+      { "4294967295x", root },           // the id ends at the first non-digit
+      { "4294967295x/RootMember", top },
+      { "4294967296/RootMember", nullptr },
       { "99999999999999999999999", nullptr },
    };
    for (const Case &c : cases)

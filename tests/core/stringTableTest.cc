@@ -38,6 +38,26 @@ TEST_F(StringTableTest, InterningByCase)
    EXPECT_EQ(StringTable->insert(""), empty);
 }
 
+// Case folds in ASCII letters only, and a case-sensitive spelling is found
+// only by its own text, also after the table has grown around them.
+TEST_F(StringTableTest, CaseFoldingIsAsciiOnlyAndSurvivesGrowth)
+{
+   StringTableEntry upper = StringTable->insert("\xC0name", false);
+   StringTableEntry lower = StringTable->insert("\xE0name", false);
+   EXPECT_NE(upper, lower);
+   StringTableEntry at = StringTable->insert("@x", false);   // '@' and '`' differ by the case bit
+   EXPECT_NE(StringTable->insert("`x", false), at);
+   StringTableEntry mixed = StringTable->insert("MiXeD", true);
+   for (int i = 0; i < 3000; i++)
+      StringTable->insert(("grow" + std::to_string(i)).c_str());
+   EXPECT_EQ(StringTable->lookup("\xC0NAME", false), upper);
+   EXPECT_EQ(StringTable->lookup("\xE0NAME", false), lower);
+   EXPECT_EQ(StringTable->lookup("mixed", true), nullptr);
+   EXPECT_EQ(StringTable->lookup("mixed", false), mixed);
+   EXPECT_EQ(StringTable->insert("MiXeD", true), mixed);
+   EXPECT_EQ(StringTable->lookupn("MIXED/rest", 5), mixed);
+}
+
 TEST_F(StringTableTest, GrowthKeepsEveryEntry)
 {
    struct { U32 strings, buckets; } steps[] = {{58, 29}, {59, 115}, {231, 459}, {919, 1835}, {3671, 7339}};
