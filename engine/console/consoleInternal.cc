@@ -789,6 +789,29 @@ Dictionary::Entry *Dictionary::lookupInTable(StringTableEntry name)
    return nullptr;
 }
 
+// Every entry of bucket i goes to the pool (a bound variable is deleted);
+// returns how many there were.
+U32 Dictionary::recycleBucket(U32 i, Entry *&pool)
+{
+   U32 n = 0;
+   for (Entry *walk = hashTable[i]; walk; n++)
+   {
+      Entry *next = walk->nextEntry;
+      if (exprState->currentVariable == walk)
+         exprState->currentVariable = nullptr;
+      if (walk->type >= 0)
+         delete walk;
+      else
+      {
+         walk->nextEntry = pool;
+         pool = walk;
+      }
+      walk = next;
+   }
+   hashTable[i] = nullptr;
+   return n;
+}
+
 // Every entry of the dictionary goes to the evaluation state's pool.
 void Dictionary::recycleEntries()
 {
@@ -797,64 +820,20 @@ void Dictionary::recycleEntries()
       reset();
       return;
    }
-   // A small table visits only the buckets entries went into.
+   Entry *pool = exprState->entryPool;
    if (hashTableSize <= 32)
    {
-      Entry *pool = exprState->entryPool;
+      // A small table visits only the buckets entries went into.
       for (U32 buckets = filledBuckets; buckets; buckets &= buckets - 1)
-      {
-         U32 i = U32(__builtin_ctz(buckets));
-         for (Entry *walk = hashTable[i]; walk;)
-         {
-            Entry *next = walk->nextEntry;
-            if (exprState->currentVariable == walk)
-               exprState->currentVariable = nullptr;
-            if (walk->type >= 0)
-               delete walk;
-            else
-            {
-               walk->nextEntry = pool;
-               pool = walk;
-            }
-            walk = next;
-         }
-         hashTable[i] = nullptr;
-      }
-      exprState->entryPool = pool;
-      entryCount = 0;
-      filledBuckets = 0;
-      forgetRecent();
-      return;
+         recycleBucket(U32(__builtin_ctz(buckets)), pool);
    }
-   U32 buckets = 0;
-   S32 left = entryCount;
-   for (S32 i = 0; i < hashTableSize && left > 0; i++)
+   else
    {
-      if (hashTableSize <= 32)
-      {
-         if (!buckets)
-            break;
-         i = S32(__builtin_ctz(buckets));
-         buckets &= buckets - 1;
-      }
-      Entry *walk = hashTable[i];
-      while (walk)
-      {
-         left--;
-         Entry *next = walk->nextEntry;
-         if (exprState->currentVariable == walk)
-            exprState->currentVariable = nullptr;
-         if (walk->type >= 0)
-            delete walk;
-         else
-         {
-            walk->nextEntry = exprState->entryPool;
-            exprState->entryPool = walk;
-         }
-         walk = next;
-      }
-      hashTable[i] = nullptr;
+      S32 left = entryCount;
+      for (S32 i = 0; i < hashTableSize && left > 0; i++)
+         left -= S32(recycleBucket(U32(i), pool));
    }
+   exprState->entryPool = pool;
    entryCount = 0;
    filledBuckets = 0;
    forgetRecent();

@@ -275,6 +275,7 @@ class Dictionary
    }
    inline Entry *addNew(StringTableEntry name);          // add of a name not yet present
    Entry      *addNewSlow(StringTableEntry name);        // addNew when the table grows or nothing is pooled
+   U32         recycleBucket(U32 i, Entry *&pool);       // one bucket's entries to the pool; how many
    bool        remove(Entry *);                          // unlink and free; false: not ours
    void        reset();                                  // free every entry
    void        recycle()                                 // empty, the entries kept for the next add

@@ -99,21 +99,8 @@ namespace NumberText
    /// nine digits; false for any other text.
    inline bool plainInteger(const char *s, S32 &out)
    {
-      bool negative = s[0] == '-';
-      const char *p = s + (negative ? 1 : 0);
-      S32 v = 0;
-      U32 n = 0;
-      while (p[n] >= '0' && p[n] <= '9')
-      {
-         if (n == 9)
-            return false;
-         v = v * 10 + (p[n] - '0');
-         n++;
-      }
-      if (!n || p[n])
-         return false;
-      out = negative ? -v : v;
-      return true;
+      U32 length;
+      return plainInteger(s, out, length);
    }
 
    /// dAtof(s): plain integer text converts exactly (minus zero kept).
