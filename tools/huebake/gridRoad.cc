@@ -219,6 +219,134 @@ void gridSums<3>(const GridValues &g, const GridEntry *v, int n, const float *ce
 }
 
 
+// The spread sums in no fixed order, for the interval test only: the even
+// entries' terms summed in one set of accumulators, the odd entries' in a
+// second, and the two sets added at the end. That is a summation tree of
+// the same terms (each term made exactly as gridSums makes it), so it lands
+// within the same bound of the exact sum as any order does; two chains of
+// additions instead of one keep the adder busy.
+template <int D>
+void gridSumsFree(const GridValues &g, const GridEntry *v, int n, const float *centre, double &squares,
+                  double *covar)
+{
+   gridSums<D>(g, v, n, centre, squares, covar);
+}
+
+template <>
+void gridSumsFree<4>(const GridValues &g, const GridEntry *v, int n, const float *centre, double &squares,
+                     double *covar)
+{
+   const __m128d c01 = _mm_set_pd(double(centre[1]), double(centre[0]));
+   const __m128d c23 = _mm_set_pd(double(centre[3]), double(centre[2]));
+   __m128d s0011[2], s2233[2], s0213[2], s0312[2], s0123[2];
+   __m128d sq = _mm_setzero_pd();   // lane 0 the even entries', lane 1 the odd ones'
+   for (int h = 0; h < 2; h++)
+      s0011[h] = s2233[h] = s0213[h] = s0312[h] = s0123[h] = _mm_setzero_pd();
+   auto terms = [&](U32 code, __m128d &a0011, __m128d &a2233, __m128d &a0213, __m128d &a0312, __m128d &a0123) {
+      const __m128d d01 = _mm_sub_pd(_mm_set_pd(g.values[(code >> 8) & 0xFF], g.values[code & 0xFF]), c01);
+      const __m128d d23 = _mm_sub_pd(_mm_set_pd(g.values[code >> 24], g.values[(code >> 16) & 0xFF]), c23);
+      const __m128d q01 = _mm_mul_pd(d01, d01), q23 = _mm_mul_pd(d23, d23);
+      a0011 = _mm_add_pd(a0011, q01);
+      a2233 = _mm_add_pd(a2233, q23);
+      a0213 = _mm_add_pd(a0213, _mm_mul_pd(d01, d23));
+      a0312 = _mm_add_pd(a0312, _mm_mul_pd(d01, _mm_shuffle_pd(d23, d23, 1)));
+      a0123 = _mm_add_pd(a0123, _mm_mul_pd(_mm_unpacklo_pd(d01, d23), _mm_unpackhi_pd(d01, d23)));
+      // The squared distance, added in gridSums' order.
+      double perVector = _mm_cvtsd_f64(q01);
+      perVector += _mm_cvtsd_f64(_mm_unpackhi_pd(q01, q01));
+      perVector += _mm_cvtsd_f64(q23);
+      perVector += _mm_cvtsd_f64(_mm_unpackhi_pd(q23, q23));
+      return perVector;
+   };
+   int s = 0;
+   for (; s + 2 <= n; s += 2)
+   {
+      const double p0 = terms(v[s].code, s0011[0], s2233[0], s0213[0], s0312[0], s0123[0]);
+      const double p1 = terms(v[s + 1].code, s0011[1], s2233[1], s0213[1], s0312[1], s0123[1]);
+      sq = _mm_add_pd(sq, _mm_set_pd(p1, p0));
+   }
+   if (s < n)
+   {
+      const double p0 = terms(v[s].code, s0011[0], s2233[0], s0213[0], s0312[0], s0123[0]);
+      sq = _mm_add_pd(sq, _mm_set_pd(0.0, p0));
+   }
+   alignas(16) double a[10][2];
+   _mm_store_pd(a[0], _mm_add_pd(s0011[0], s0011[1]));
+   _mm_store_pd(a[1], _mm_add_pd(s2233[0], s2233[1]));
+   _mm_store_pd(a[2], _mm_add_pd(s0213[0], s0213[1]));
+   _mm_store_pd(a[3], _mm_add_pd(s0312[0], s0312[1]));
+   _mm_store_pd(a[4], _mm_add_pd(s0123[0], s0123[1]));
+   for (int e = 0; e < 16; e++)
+      covar[e] = 0.0;
+   covar[0 * 4 + 0] = a[0][0];
+   covar[1 * 4 + 1] = a[0][1];
+   covar[2 * 4 + 2] = a[1][0];
+   covar[3 * 4 + 3] = a[1][1];
+   covar[0 * 4 + 2] = a[2][0];
+   covar[1 * 4 + 3] = a[2][1];
+   covar[0 * 4 + 3] = a[3][0];
+   covar[1 * 4 + 2] = a[3][1];
+   covar[0 * 4 + 1] = a[4][0];
+   covar[2 * 4 + 3] = a[4][1];
+   squares = _mm_cvtsd_f64(sq) + _mm_cvtsd_f64(_mm_unpackhi_pd(sq, sq));
+}
+
+template <>
+void gridSumsFree<3>(const GridValues &g, const GridEntry *v, int n, const float *centre, double &squares,
+                     double *covar)
+{
+   const __m128d c01 = _mm_set_pd(double(centre[1]), double(centre[0]));
+   const __m128d c22 = _mm_set1_pd(double(centre[2]));
+   __m128d s0011[2], s0102[2];
+   // Lane 0 the even entries', lane 1 the odd ones'.
+   __m128d s22 = _mm_setzero_pd(), s12 = _mm_setzero_pd(), sq = _mm_setzero_pd();
+   for (int h = 0; h < 2; h++)
+      s0011[h] = s0102[h] = _mm_setzero_pd();
+   for (int s = 0; s < n; s += 2)
+   {
+      const bool pair = s + 1 < n;
+      const U32 ca = v[s].code, cb = pair ? v[s + 1].code : ca;
+      const __m128d da = _mm_sub_pd(_mm_set_pd(g.values[(ca >> 8) & 0xFF], g.values[ca & 0xFF]), c01);
+      const __m128d db = _mm_sub_pd(_mm_set_pd(g.values[(cb >> 8) & 0xFF], g.values[cb & 0xFF]), c01);
+      // Component 2 of both entries, one in each lane.
+      const __m128d d2 = _mm_sub_pd(_mm_set_pd(g.values[(cb >> 16) & 0xFF], g.values[(ca >> 16) & 0xFF]), c22);
+      const __m128d qa = _mm_mul_pd(da, da), qb = _mm_mul_pd(db, db), q2 = _mm_mul_pd(d2, d2);
+      // Components 1 of both entries, one in each lane.
+      const __m128d d1 = _mm_unpackhi_pd(da, db);
+      double pa = _mm_cvtsd_f64(qa);
+      pa += _mm_cvtsd_f64(_mm_unpackhi_pd(qa, qa));
+      pa += _mm_cvtsd_f64(q2);
+      double pb = _mm_cvtsd_f64(qb);
+      pb += _mm_cvtsd_f64(_mm_unpackhi_pd(qb, qb));
+      pb += _mm_cvtsd_f64(_mm_unpackhi_pd(q2, q2));
+      // A missing odd entry adds zeros.
+      const __m128d keep = pair ? _mm_castsi128_pd(_mm_set1_epi64x(-1)) : _mm_castsi128_pd(_mm_set_epi64x(0, -1));
+      sq = _mm_add_pd(sq, _mm_and_pd(_mm_set_pd(pb, pa), keep));
+      s22 = _mm_add_pd(s22, _mm_and_pd(q2, keep));
+      s12 = _mm_add_pd(s12, _mm_and_pd(_mm_mul_pd(d1, d2), keep));
+      s0011[0] = _mm_add_pd(s0011[0], qa);
+      s0102[0] = _mm_add_pd(s0102[0], _mm_mul_pd(_mm_unpacklo_pd(da, da), _mm_set_pd(_mm_cvtsd_f64(d2), _mm_cvtsd_f64(_mm_unpackhi_pd(da, da)))));
+      if (pair)
+      {
+         s0011[1] = _mm_add_pd(s0011[1], qb);
+         s0102[1] = _mm_add_pd(s0102[1], _mm_mul_pd(_mm_unpacklo_pd(db, db), _mm_set_pd(_mm_cvtsd_f64(_mm_unpackhi_pd(d2, d2)), _mm_cvtsd_f64(_mm_unpackhi_pd(db, db)))));
+      }
+   }
+   alignas(16) double a[2][2];
+   _mm_store_pd(a[0], _mm_add_pd(s0011[0], s0011[1]));
+   _mm_store_pd(a[1], _mm_add_pd(s0102[0], s0102[1]));
+   for (int e = 0; e < 9; e++)
+      covar[e] = 0.0;
+   covar[0 * 3 + 0] = a[0][0];
+   covar[1 * 3 + 1] = a[0][1];
+   covar[2 * 3 + 2] = _mm_cvtsd_f64(s22) + _mm_cvtsd_f64(_mm_unpackhi_pd(s22, s22));
+   covar[0 * 3 + 1] = a[1][0];
+   covar[0 * 3 + 2] = a[1][1];
+   covar[1 * 3 + 2] = _mm_cvtsd_f64(s12) + _mm_cvtsd_f64(_mm_unpackhi_pd(s12, s12));
+   squares = _mm_cvtsd_f64(sq) + _mm_cvtsd_f64(_mm_unpackhi_pd(sq, sq));
+}
+
+
 // The spread sums in the node's own order without putting it in that order,
 // when it holds few distinct vectors with distinct keys (flat-coloured
 // images): in (key, input position) order the copies of one vector are then
@@ -352,11 +480,11 @@ void gridSpread(const GridValues &g, GridEntry *v, int n, const float *centre, f
       return;
    }
    double squares, covar[D * D];
-   gridSums<D>(g, v, n, centre, squares, covar);
    const double t = double(total);
-   bool alike = !ordered && !gGridAlwaysOrdered;
+   bool alike = !gGridAlwaysOrdered;
    if (alike)
    {
+      gridSumsFree<D>(g, v, n, centre, squares, covar);
       // Every term of the squared distances and of a diagonal sum is
       // positive; an off-diagonal sum's magnitudes are bounded through
       // Cauchy-Schwarz by the two diagonal sums.
@@ -372,7 +500,9 @@ void gridSpread(const GridValues &g, GridEntry *v, int n, const float *centre, f
    if (!alike)
    {
       // The node's own order is the one the sorted split would have left.
-      if (!ordered && !groupedSums<D>(g, v, n, centre, squares, covar))
+      if (ordered)
+         gridSums<D>(g, v, n, centre, squares, covar);
+      else if (!groupedSums<D>(g, v, n, centre, squares, covar))
       {
          sortByKeyThenPosition(v, n);
          gridSums<D>(g, v, n, centre, squares, covar);
@@ -517,19 +647,23 @@ void gridKeys(const GridValues &g, GridEntry *v, int n, const float *axis, int *
       hi = bucket > hi ? bucket : hi;
       e.sortKey = key;
    };
+   // Each component's products with the axis, by code, made once a split:
+   // a key is then the same additions of the same products (the first
+   // addition, to zero, folded into component 0's products).
+   double products[D][256];
+   for (int k = 0; k < D; k++)
+      for (int b = 0; b < 256; b++)
+         products[k][b] = k == 0 ? 0.0 + a[0] * g.values[b] : a[k] * g.values[b];
    // Two entries at a time, one in each lane: the same operations in the
    // same order as one at a time, so the same keys.
-   __m128d ak[D];
-   for (int k = 0; k < D; k++)
-      ak[k] = _mm_set1_pd(a[k]);
    int i = 0;
    for (; i + 2 <= n; i += 2)
    {
       const U32 c0 = v[i].code, c1 = v[i + 1].code;
-      __m128d sum = _mm_setzero_pd();
+      __m128d sum = _mm_set_pd(products[0][c1 & 0xFF], products[0][c0 & 0xFF]);
 #pragma GCC unroll 4
-      for (int k = 0; k < D; k++)
-         sum = _mm_add_pd(sum, _mm_mul_pd(ak[k], _mm_set_pd(gridElem(g, c1, k), gridElem(g, c0, k))));
+      for (int k = 1; k < D; k++)
+         sum = _mm_add_pd(sum, _mm_set_pd(products[k][(c1 >> (8 * k)) & 0xFF], products[k][(c0 >> (8 * k)) & 0xFF]));
       const __m128 keys = _mm_cvtpd_ps(sum);
       account(v[i], _mm_cvtss_f32(keys));
       account(v[i + 1], _mm_cvtss_f32(_mm_shuffle_ps(keys, keys, 1)));
@@ -537,10 +671,10 @@ void gridKeys(const GridValues &g, GridEntry *v, int n, const float *axis, int *
    for (; i < n; i++)
    {
       const U32 code = v[i].code;
-      double sum = 0.0;
+      double sum = products[0][code & 0xFF];
 #pragma GCC unroll 4
-      for (int k = 0; k < D; k++)
-         sum += a[k] * gridElem(g, code, k);
+      for (int k = 1; k < D; k++)
+         sum += products[k][(code >> (8 * k)) & 0xFF];
       account(v[i], float(sum));
    }
    lowest = lo;
