@@ -37,7 +37,7 @@ struct Group
 {
    U32   code;     ///< value codes (every code is possible: four bytes of 255 too)
    U32   count;    ///< 0 for an empty slot
-   float key;
+   U32   key;      ///< the key's order (keyOrder)
 };
 const int csm_groupSlots = 1 << 15;        // slots of the group table
 const int csm_maxGroups  = csm_groupSlots / 4;
@@ -45,36 +45,34 @@ const int csm_maxGroups  = csm_groupSlots / 4;
 namespace
 {
 
-// Entries ascending by key, equal keys in input order (the order the plain
-// comparison gives).
-inline bool gridBefore(const GridEntry &a, const GridEntry &b)
-{
-   const U32 oa = orderOf(a.sortKey), ob = orderOf(b.sortKey);
-   return oa < ob || (oa == ob && a.position < b.position);
-}
-
-// Insertion sort in that order, for short ranges.
-inline void gridInsertionSort(GridEntry *v, int n)
+// Insertion sort by rank (ascending key, equal keys in input order: the
+// order the plain comparison gives), for short ranges.
+inline void gridInsertionSort(GridSpan v, int n)
 {
    for (int i = 1; i < n; i++)
    {
-      GridEntry x = v[i];
+      const U64 r = v.rank[i];
+      const U32 c = v.code[i];
       int j = i;
-      for (; j > 0 && gridBefore(x, v[j - 1]); j--)
-         v[j] = v[j - 1];
-      v[j] = x;
+      for (; j > 0 && r < v.rank[j - 1]; j--)
+      {
+         v.rank[j] = v.rank[j - 1];
+         v.code[j] = v.code[j - 1];
+      }
+      v.rank[j] = r;
+      v.code[j] = c;
    }
 }
 
 // The component sums of n unit-weight entries in steps of 2^-31; exact in
 // any order.
 template <int D>
-void gridSteps(const GridValues &g, const GridEntry *v, int n, S64 *steps)
+void gridSteps(const GridValues &g, const U32 *codes, int n, S64 *steps)
 {
    S64 sum[D] = {};
    for (int i = 0; i < n; i++)
    {
-      const U32 code = v[i].code;
+      const U32 code = codes[i];
 #pragma GCC unroll 4
       for (int k = 0; k < D; k++)
          sum[k] += g.steps[(code >> (8 * k)) & 0xFF];
@@ -97,7 +95,7 @@ float gridCentre(int n, const S64 *steps, float *centre)
 // The spread sums in the entries' present order: the squared-distance total
 // and, for j <= i, the covariance sums.
 template <int D>
-void gridSums(const GridValues &g, const GridEntry *v, int n, const float *centre, double &squares,
+void gridSums(const GridValues &g, const U32 *codes, int n, const float *centre, double &squares,
               double *covar)
 {
    double c[D];
@@ -107,7 +105,7 @@ void gridSums(const GridValues &g, const GridEntry *v, int n, const float *centr
    double sq = 0.0, cs[D * D] = {};
    for (int s = 0; s < n; s++)
    {
-      const U32 code = v[s].code;
+      const U32 code = codes[s];
       double diff[D];
 #pragma GCC unroll 4
       for (int k = 0; k < D; k++)
@@ -133,7 +131,7 @@ void gridSums(const GridValues &g, const GridEntry *v, int n, const float *centr
 // of an accumulator is its own sum, grown one term after another exactly as
 // above (a product's operands in either order give the same product).
 template <>
-void gridSums<4>(const GridValues &g, const GridEntry *v, int n, const float *centre, double &squares,
+void gridSums<4>(const GridValues &g, const U32 *codes, int n, const float *centre, double &squares,
                  double *covar)
 {
    const __m128d c01 = _mm_set_pd(double(centre[1]), double(centre[0]));
@@ -143,7 +141,7 @@ void gridSums<4>(const GridValues &g, const GridEntry *v, int n, const float *ce
    double sq = 0.0;
    for (int s = 0; s < n; s++)
    {
-      const U32 code = v[s].code;
+      const U32 code = codes[s];
       const __m128d d01 = _mm_sub_pd(_mm_set_pd(g.values[(code >> 8) & 0xFF], g.values[code & 0xFF]), c01);
       const __m128d d23 = _mm_sub_pd(_mm_set_pd(g.values[code >> 24], g.values[(code >> 16) & 0xFF]), c23);
       const __m128d q01 = _mm_mul_pd(d01, d01), q23 = _mm_mul_pd(d23, d23);
@@ -180,7 +178,7 @@ void gridSums<4>(const GridValues &g, const GridEntry *v, int n, const float *ce
 }
 
 template <>
-void gridSums<3>(const GridValues &g, const GridEntry *v, int n, const float *centre, double &squares,
+void gridSums<3>(const GridValues &g, const U32 *codes, int n, const float *centre, double &squares,
                  double *covar)
 {
    const __m128d c01 = _mm_set_pd(double(centre[1]), double(centre[0]));
@@ -189,7 +187,7 @@ void gridSums<3>(const GridValues &g, const GridEntry *v, int n, const float *ce
    double s22 = 0.0, s12 = 0.0, sq = 0.0;
    for (int s = 0; s < n; s++)
    {
-      const U32 code = v[s].code;
+      const U32 code = codes[s];
       const __m128d d01 = _mm_sub_pd(_mm_set_pd(g.values[(code >> 8) & 0xFF], g.values[code & 0xFF]), c01);
       const double d2 = g.values[(code >> 16) & 0xFF] - c2;
       const __m128d q01 = _mm_mul_pd(d01, d01);
@@ -226,14 +224,14 @@ void gridSums<3>(const GridValues &g, const GridEntry *v, int n, const float *ce
 // within the same bound of the exact sum as any order does; two chains of
 // additions instead of one keep the adder busy.
 template <int D>
-void gridSumsFree(const GridValues &g, const GridEntry *v, int n, const float *centre, double &squares,
+void gridSumsFree(const GridValues &g, const U32 *codes, int n, const float *centre, double &squares,
                   double *covar)
 {
-   gridSums<D>(g, v, n, centre, squares, covar);
+   gridSums<D>(g, codes, n, centre, squares, covar);
 }
 
 template <>
-void gridSumsFree<4>(const GridValues &g, const GridEntry *v, int n, const float *centre, double &squares,
+void gridSumsFree<4>(const GridValues &g, const U32 *codes, int n, const float *centre, double &squares,
                      double *covar)
 {
    const __m128d c01 = _mm_set_pd(double(centre[1]), double(centre[0]));
@@ -261,13 +259,13 @@ void gridSumsFree<4>(const GridValues &g, const GridEntry *v, int n, const float
    int s = 0;
    for (; s + 2 <= n; s += 2)
    {
-      const double p0 = terms(v[s].code, s0011[0], s2233[0], s0213[0], s0312[0], s0123[0]);
-      const double p1 = terms(v[s + 1].code, s0011[1], s2233[1], s0213[1], s0312[1], s0123[1]);
+      const double p0 = terms(codes[s], s0011[0], s2233[0], s0213[0], s0312[0], s0123[0]);
+      const double p1 = terms(codes[s + 1], s0011[1], s2233[1], s0213[1], s0312[1], s0123[1]);
       sq = _mm_add_pd(sq, _mm_set_pd(p1, p0));
    }
    if (s < n)
    {
-      const double p0 = terms(v[s].code, s0011[0], s2233[0], s0213[0], s0312[0], s0123[0]);
+      const double p0 = terms(codes[s], s0011[0], s2233[0], s0213[0], s0312[0], s0123[0]);
       sq = _mm_add_pd(sq, _mm_set_pd(0.0, p0));
    }
    alignas(16) double a[10][2];
@@ -292,7 +290,7 @@ void gridSumsFree<4>(const GridValues &g, const GridEntry *v, int n, const float
 }
 
 template <>
-void gridSumsFree<3>(const GridValues &g, const GridEntry *v, int n, const float *centre, double &squares,
+void gridSumsFree<3>(const GridValues &g, const U32 *codes, int n, const float *centre, double &squares,
                      double *covar)
 {
    const __m128d c01 = _mm_set_pd(double(centre[1]), double(centre[0]));
@@ -305,7 +303,7 @@ void gridSumsFree<3>(const GridValues &g, const GridEntry *v, int n, const float
    for (int s = 0; s < n; s += 2)
    {
       const bool pair = s + 1 < n;
-      const U32 ca = v[s].code, cb = pair ? v[s + 1].code : ca;
+      const U32 ca = codes[s], cb = pair ? codes[s + 1] : ca;
       const __m128d da = _mm_sub_pd(_mm_set_pd(g.values[(ca >> 8) & 0xFF], g.values[ca & 0xFF]), c01);
       const __m128d db = _mm_sub_pd(_mm_set_pd(g.values[(cb >> 8) & 0xFF], g.values[cb & 0xFF]), c01);
       // Component 2 of both entries, one in each lane.
@@ -354,8 +352,7 @@ void gridSumsFree<3>(const GridValues &g, const GridEntry *v, int n, const float
 // vectors in key order. False when the node has too many distinct vectors,
 // or two with one key (their copies interleave by input position).
 template <int D>
-bool groupedSums(const GridValues &g, const GridEntry *v, int n, const float *centre, double &squares,
-                 double *covar)
+bool groupedSums(const GridValues &g, GridSpan v, int n, const float *centre, double &squares, double *covar)
 {
    // Worth it only with at most one distinct vector in four entries; the
    // table is sized to that.
@@ -371,7 +368,7 @@ bool groupedSums(const GridValues &g, const GridEntry *v, int n, const float *ce
    int numGroups = 0;
    for (int i = 0; i < n; i++)
    {
-      const U32 code = v[i].code;
+      const U32 code = v.code[i];
       U32 slot = (code * 2654435761u) >> shift;
       while (table[slot].count && table[slot].code != code)
          slot = (slot + 1) & (slots - 1);
@@ -380,7 +377,7 @@ bool groupedSums(const GridValues &g, const GridEntry *v, int n, const float *ce
          if (++numGroups > limit)
             return false;
          table[slot].code = code;
-         table[slot].key  = v[i].sortKey;
+         table[slot].key  = keyOrder(v.rank[i]);
       }
       table[slot].count++;
    }
@@ -389,10 +386,9 @@ bool groupedSums(const GridValues &g, const GridEntry *v, int n, const float *ce
    for (U32 s = 0; s < slots; s++)
       if (table[s].count)
          table[used++] = table[s];
-   std::sort(table, table + used,
-             [](const Group &a, const Group &b) { return orderOf(a.key) < orderOf(b.key); });
+   std::sort(table, table + used, [](const Group &a, const Group &b) { return a.key < b.key; });
    for (int i = 1; i < used; i++)
-      if (orderOf(table[i].key) == orderOf(table[i - 1].key))
+      if (table[i].key == table[i - 1].key)
          return false;
 
    double c[D], sq = 0.0, cs[D * D] = {};
@@ -418,34 +414,33 @@ bool groupedSums(const GridValues &g, const GridEntry *v, int n, const float *ce
    return true;
 }
 
-// Puts a node in its own order: ascending key, equal keys by input position.
-// A least-significant-digit radix sort on the 53-bit rank (the key's order,
-// then the position below 2^21), 11 bits a pass through a second array, so
-// every pass reads and writes in streams; digits every entry shares are
-// skipped.
-void sortByKeyThenPosition(GridEntry *v, int n)
+// Puts a node in its own order: ascending rank (key, then input position).
+// A least-significant-digit radix sort on the rank's 53 bits that can
+// differ (the key's order, then the position below 2^21), 11 bits a pass
+// through a second pair of arrays, so every pass reads and writes in
+// streams; digits every entry shares are skipped.
+void sortByKeyThenPosition(GridSpan v, int n)
 {
    if (n <= 48)
    {
       gridInsertionSort(v, n);
       return;
    }
-   auto rankOf = [](const GridEntry &e) {
-      return (U64(finiteOrderOf(e.sortKey)) << 21) | U64(U32(e.position));
-   };
+   auto packed = [](U64 rank) { return ((rank >> 32) << 21) | (rank & (csm_gridMaxVectors - 1)); };
    const int csm_digitBits = 11, csm_buckets = 1 << csm_digitBits, csm_passes = 5;
    static int count[csm_passes][csm_buckets];
    dMemset(count, 0, sizeof(count));
    for (int i = 0; i < n; i++)
    {
-      const U64 r = rankOf(v[i]);
+      const U64 r = packed(v.rank[i]);
       for (int p = 0; p < csm_passes; p++)
          count[p][(r >> (csm_digitBits * p)) & (csm_buckets - 1)]++;
    }
-   GridEntry *other = static_cast<GridEntry *>(dMalloc(sizeof(GridEntry) * dsize_t(n)));
-   dPrefault(other, sizeof(GridEntry) * dsize_t(n));
-   GridEntry *from = v, *to = other;
-   const U64 first = rankOf(v[0]);
+   void *block = dMalloc(gridRoomBytes(n));
+   dPrefault(block, gridRoomBytes(n));
+   GridSpan other = gridSpanIn(block, n);
+   GridSpan from = v, to = other;
+   const U64 first = packed(v.rank[0]);
    for (int p = 0; p < csm_passes; p++)
    {
       const int shift = csm_digitBits * p;
@@ -458,18 +453,26 @@ void sortByKeyThenPosition(GridEntry *v, int n)
          at += count[p][b];
       }
       for (int i = 0; i < n; i++)
-         to[head[(rankOf(from[i]) >> shift) & (csm_buckets - 1)]++] = from[i];
-      GridEntry *t = from;
+      {
+         const U64 r = from.rank[i];
+         const int slot = head[(packed(r) >> shift) & (csm_buckets - 1)]++;
+         to.rank[slot] = r;
+         to.code[slot] = from.code[i];
+      }
+      const GridSpan t = from;
       from = to;
       to = t;
    }
-   if (from != v)
-      dMemcpy(v, from, sizeof(GridEntry) * dsize_t(n));
-   dFree(other);
+   if (from.rank != v.rank)
+   {
+      dMemcpy(v.rank, from.rank, sizeof(U64) * dsize_t(n));
+      dMemcpy(v.code, from.code, sizeof(U32) * dsize_t(n));
+   }
+   dFree(block);
 }
 
 template <int D>
-void gridSpread(const GridValues &g, GridEntry *v, int n, const float *centre, float total, bool ordered,
+void gridSpread(const GridValues &g, GridSpan v, int n, const float *centre, float total, bool ordered,
                 GridSpread &out)
 {
    if (n == 1)
@@ -484,7 +487,7 @@ void gridSpread(const GridValues &g, GridEntry *v, int n, const float *centre, f
    bool alike = !gGridAlwaysOrdered;
    if (alike)
    {
-      gridSumsFree<D>(g, v, n, centre, squares, covar);
+      gridSumsFree<D>(g, v.code, n, centre, squares, covar);
       // Every term of the squared distances and of a diagonal sum is
       // positive; an off-diagonal sum's magnitudes are bounded through
       // Cauchy-Schwarz by the two diagonal sums.
@@ -501,11 +504,11 @@ void gridSpread(const GridValues &g, GridEntry *v, int n, const float *centre, f
    {
       // The node's own order is the one the sorted split would have left.
       if (ordered)
-         gridSums<D>(g, v, n, centre, squares, covar);
+         gridSums<D>(g, v.code, n, centre, squares, covar);
       else if (!groupedSums<D>(g, v, n, centre, squares, covar))
       {
          sortByKeyThenPosition(v, n);
-         gridSums<D>(g, v, n, centre, squares, covar);
+         gridSums<D>(g, v.code, n, centre, squares, covar);
       }
       out.meanSquare = float(squares / t);
       for (int i = 0; i < D; i++)
@@ -518,58 +521,58 @@ void gridSpread(const GridValues &g, GridEntry *v, int n, const float *centre, f
 }
 
 template <int D>
-void makeGridNode(const GridValues &g, _quantTableEntry &entry, GridSpread &spread, GridEntry *v, int n,
+void makeGridNode(const GridValues &g, _quantTableEntry &entry, GridSpread &spread, U32 first, int n,
                   bool ordered = false)
 {
    entry.numVectors  = n;
-   entry.pEntries    = v;
+   entry.firstEntry  = first;
    entry.standardDev = -1.0f;
    entry.totalWeight = gridCentre<D>(n, spread.steps, entry.pCentre);
-   gridSpread<D>(g, v, n, entry.pCentre, entry.totalWeight, ordered, spread);
+   gridSpread<D>(g, g.entries + first, n, entry.pCentre, entry.totalWeight, ordered, spread);
 }
 
 
-// Moves the count entries that come first in (key, input position) order to
-// the front of the range, in no particular order: a radix selection on that
-// order's 64-bit rank. The first round takes the 16 highest bits, counted by
-// the key pass; each later one the 12 highest bits in which the range's
-// ranks still differ. Keys are finite.
-void selectFirst(GridEntry *v, int n, int count, const int *keyHistogram, int lowest)
+// Moves the count entries of lowest rank (key, then input position) to the
+// front of the range, in no particular order: a radix selection on the
+// 64-bit rank. The first round takes the 16 highest bits, counted by the
+// key pass; each later one the 12 highest bits in which the range's ranks
+// still differ.
+void selectFirst(GridSpan v, int n, int count, const int *keyHistogram, int lowest)
 {
    const int csm_digitBits = 12, csm_buckets = 1 << csm_digitBits;
    static int histogram[csm_buckets];
-   auto rankOf = [](const GridEntry &e) {
-      return (U64(finiteOrderOf(e.sortKey)) << 32) | U64(U32(e.position));
-   };
    // Splits [0, n) at the pivot bucket of the digit at shift: returns the
    // entries below it, moves the pivot's to follow them, and gives their
    // rank bits.
-   // Entries move as whole 16-byte values: a slot written field by field
-   // and read back whole at once (the next step's v[lt]) would stall.
    auto partition = [&](int shift, U32 digitMask, int pivot, int &inPivot, U64 &all, U64 &any) {
-      __m128i *w = reinterpret_cast<__m128i *>(v);
-      
+      U64 *rank = v.rank;
+      U32 *code = v.code;
       int lt = 0;
       for (int i = 0; i < n; i++)
       {
-         const __m128i x = _mm_loadu_si128(w + i);
-         const bool keep = int((rankOf(v[i]) >> shift) & digitMask) < pivot;
-         _mm_storeu_si128(w + i, _mm_loadu_si128(w + lt));
-         _mm_storeu_si128(w + lt, x);
+         const U64 r = rank[i];
+         const U32 c = code[i];
+         const bool keep = int((r >> shift) & digitMask) < pivot;
+         rank[i] = rank[lt];
+         code[i] = code[lt];
+         rank[lt] = r;
+         code[lt] = c;
          lt += keep ? 1 : 0;
       }
       U64 both = ~U64(0), either = 0;
       int gt = lt;
       for (int i = lt; i < n; i++)
       {
-         const __m128i x = _mm_loadu_si128(w + i);
-         const U64 r = rankOf(v[i]);
+         const U64 r = rank[i];
+         const U32 c = code[i];
          const bool keep = int((r >> shift) & digitMask) == pivot;
          const U64 mask = keep ? ~U64(0) : 0;
          both &= r | ~mask;
          either |= r & mask;
-         _mm_storeu_si128(w + i, _mm_loadu_si128(w + gt));
-         _mm_storeu_si128(w + gt, x);
+         rank[i] = rank[gt];
+         code[i] = code[gt];
+         rank[gt] = r;
+         code[gt] = c;
          gt += keep ? 1 : 0;
       }
       inPivot = gt - lt;
@@ -587,7 +590,7 @@ void selectFirst(GridEntry *v, int n, int count, const int *keyHistogram, int lo
          below += keyHistogram[pivot++];
       int inPivot;
       const int lt = partition(48, 0xFFFF, pivot, inPivot, all, any);
-      v += lt;
+      v = v + lt;
       n = inPivot;
       count -= lt;
    }
@@ -603,11 +606,11 @@ void selectFirst(GridEntry *v, int n, int count, const int *keyHistogram, int lo
       dMemset(histogram, 0, sizeof(histogram));
       {
          // Equal buckets side by side are counted in a register.
-         int last = int((rankOf(v[0]) >> shift) & (csm_buckets - 1));
+         int last = int((v.rank[0] >> shift) & (csm_buckets - 1));
          int pending = 0;
          for (int i = 0; i < n; i++)
          {
-            const int b = int((rankOf(v[i]) >> shift) & (csm_buckets - 1));
+            const int b = int((v.rank[i] >> shift) & (csm_buckets - 1));
             if (b != last)
             {
                histogram[last] += pending;
@@ -623,29 +626,30 @@ void selectFirst(GridEntry *v, int n, int count, const int *keyHistogram, int lo
          below += histogram[pivot++];
       int inPivot;
       const int lt = partition(shift, csm_buckets - 1, pivot, inPivot, all, any);
-      v += lt;
+      v = v + lt;
       n = inPivot;
       count -= lt;
    }
 }
 
-// Keys of n grid entries on the axis, with the count of keys by the 16
-// highest bits of their order (the counts start at zero) and the lowest and
-// highest bucket used.
+// Keys of n grid entries on the axis, written into their ranks, with the
+// count of keys by the 16 highest bits of their order (the counts start at
+// zero) and the lowest and highest bucket used.
 template <int D>
-void gridKeys(const GridValues &g, GridEntry *v, int n, const float *axis, int *histogram, int &lowest,
+void gridKeys(const GridValues &g, GridSpan v, int n, const float *axis, int *histogram, int &lowest,
               int &highest)
 {
    double a[D];
    for (int k = 0; k < D; k++)
       a[k] = double(axis[k]);
    int lo = 0xFFFF, hi = 0;
-   auto account = [&](GridEntry &e, float key) {
-      const int bucket = int(finiteOrderOf(key) >> 16);
+   auto account = [&](int i, float key) {
+      const U32 order = finiteOrderOf(key);
+      const int bucket = int(order >> 16);
       histogram[bucket]++;
       lo = bucket < lo ? bucket : lo;
       hi = bucket > hi ? bucket : hi;
-      e.sortKey = key;
+      v.rank[i] = (U64(order) << 32) | (v.rank[i] & 0xFFFFFFFFu);
    };
    // Each component's products with the axis, by code, made once a split:
    // a key is then the same additions of the same products (the first
@@ -659,23 +663,23 @@ void gridKeys(const GridValues &g, GridEntry *v, int n, const float *axis, int *
    int i = 0;
    for (; i + 2 <= n; i += 2)
    {
-      const U32 c0 = v[i].code, c1 = v[i + 1].code;
+      const U32 c0 = v.code[i], c1 = v.code[i + 1];
       __m128d sum = _mm_set_pd(products[0][c1 & 0xFF], products[0][c0 & 0xFF]);
 #pragma GCC unroll 4
       for (int k = 1; k < D; k++)
          sum = _mm_add_pd(sum, _mm_set_pd(products[k][(c1 >> (8 * k)) & 0xFF], products[k][(c0 >> (8 * k)) & 0xFF]));
       const __m128 keys = _mm_cvtpd_ps(sum);
-      account(v[i], _mm_cvtss_f32(keys));
-      account(v[i + 1], _mm_cvtss_f32(_mm_shuffle_ps(keys, keys, 1)));
+      account(i, _mm_cvtss_f32(keys));
+      account(i + 1, _mm_cvtss_f32(_mm_shuffle_ps(keys, keys, 1)));
    }
    for (; i < n; i++)
    {
-      const U32 code = v[i].code;
+      const U32 code = v.code[i];
       double sum = products[0][code & 0xFF];
 #pragma GCC unroll 4
       for (int k = 1; k < D; k++)
          sum += products[k][(code >> (8 * k)) & 0xFF];
-      account(v[i], float(sum));
+      account(i, float(sum));
    }
    lowest = lo;
    highest = hi;
@@ -686,8 +690,8 @@ template <int D>
 int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spread, int maxNodes)
 {
    // The root is still in its own order, input order.
-   gridSteps<D>(g, table[0].pEntries, table[0].numVectors, spread[0].steps);
-   makeGridNode<D>(g, table[0], spread[0], table[0].pEntries, table[0].numVectors, true);
+   gridSteps<D>(g, g.entries.code, table[0].numVectors, spread[0].steps);
+   makeGridNode<D>(g, table[0], spread[0], 0, table[0].numVectors, true);
    int inUse = 1;
    float work[3 * D];
    while (inUse < maxNodes)
@@ -697,18 +701,14 @@ int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spr
          break;
 
       _quantTableEntry &node = table[chosen];
-      GridEntry *v = node.pEntries;
+      const U32 first = node.firstEntry;
+      const GridSpan v = g.entries + first;
       const int n = node.numVectors;
       int split;
       if (n == 2)
       {
          // A two-vector node keeps its order: the one the sort would have left.
-         if (gridBefore(v[1], v[0]))
-         {
-            const GridEntry t = v[0];
-            v[0] = v[1];
-            v[1] = t;
-         }
+         gridInsertionSort(v, 2);
          split = 1;
       }
       else
@@ -729,13 +729,13 @@ int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spr
       GridSpread &small = split <= n - split ? spread[chosen] : spread[inUse];
       GridSpread &large = split <= n - split ? spread[inUse] : spread[chosen];
       if (split <= n - split)
-         gridSteps<D>(g, v, split, small.steps);
+         gridSteps<D>(g, v.code, split, small.steps);
       else
-         gridSteps<D>(g, v + split, n - split, small.steps);
+         gridSteps<D>(g, v.code + split, n - split, small.steps);
       for (int k = 0; k < D; k++)
          large.steps[k] = parent[k] - small.steps[k];
-      makeGridNode<D>(g, table[inUse], spread[inUse], v + split, n - split);
-      makeGridNode<D>(g, table[chosen], spread[chosen], v, split);
+      makeGridNode<D>(g, table[inUse], spread[inUse], first + U32(split), n - split);
+      makeGridNode<D>(g, table[chosen], spread[chosen], first, split);
       inUse++;
    }
    return inUse;
