@@ -40,6 +40,11 @@ struct Group
    U32   key;      ///< the key's order (keyOrder)
 };
 const int csm_groupSlots = 1 << 15;        // slots of the group table
+// Counts a key bucket has side by side, one for every fourth entry:
+// neighbouring entries (neighbouring pixels) mostly fall in one bucket,
+// and four counts let four increments proceed without each waiting on the
+// one before it in memory.
+const int csm_keyLanes = 4;
 const int csm_maxGroups  = csm_groupSlots / 4;
 
 namespace
@@ -586,8 +591,12 @@ void selectFirst(GridSpan v, int n, int count, const int *keyHistogram, int lowe
    U64 all = 0, any = 0;
    {
       int below = 0, pivot = lowest;
-      while (below + keyHistogram[pivot] < count)
-         below += keyHistogram[pivot++];
+      auto counted = [&](int b) {
+         const int *h = keyHistogram + csm_keyLanes * b;
+         return h[0] + h[1] + h[2] + h[3];
+      };
+      while (below + counted(pivot) < count)
+         below += counted(pivot++);
       int inPivot;
       const int lt = partition(48, 0xFFFF, pivot, inPivot, all, any);
       v = v + lt;
@@ -634,7 +643,8 @@ void selectFirst(GridSpan v, int n, int count, const int *keyHistogram, int lowe
 
 // Keys of n grid entries on the axis, written into their ranks, with the
 // count of keys by the 16 highest bits of their order (the counts start at
-// zero) and the lowest and highest bucket used.
+// zero; csm_keyLanes counts a bucket, see there) and the lowest and highest
+// bucket used.
 template <int D>
 void gridKeys(const GridValues &g, GridSpan v, int n, const float *axis, int *histogram, int &lowest,
               int &highest)
@@ -643,10 +653,10 @@ void gridKeys(const GridValues &g, GridSpan v, int n, const float *axis, int *hi
    for (int k = 0; k < D; k++)
       a[k] = double(axis[k]);
    int lo = 0xFFFF, hi = 0;
-   auto account = [&](int i, float key) {
+   auto account = [&](int i, int lane, float key) {
       const U32 order = finiteOrderOf(key);
       const int bucket = int(order >> 16);
-      histogram[bucket]++;
+      histogram[csm_keyLanes * bucket + lane]++;
       lo = bucket < lo ? bucket : lo;
       hi = bucket > hi ? bucket : hi;
       v.rank[i] = (U64(order) << 32) | (v.rank[i] & 0xFFFFFFFFu);
@@ -660,17 +670,22 @@ void gridKeys(const GridValues &g, GridSpan v, int n, const float *axis, int *hi
          products[k][b] = k == 0 ? 0.0 + a[0] * g.values[b] : a[k] * g.values[b];
    // Two entries at a time, one in each lane: the same operations in the
    // same order as one at a time, so the same keys.
-   int i = 0;
-   for (; i + 2 <= n; i += 2)
-   {
+   auto pairOfKeys = [&](int i) {
       const U32 c0 = v.code[i], c1 = v.code[i + 1];
       __m128d sum = _mm_set_pd(products[0][c1 & 0xFF], products[0][c0 & 0xFF]);
 #pragma GCC unroll 4
       for (int k = 1; k < D; k++)
          sum = _mm_add_pd(sum, _mm_set_pd(products[k][(c1 >> (8 * k)) & 0xFF], products[k][(c0 >> (8 * k)) & 0xFF]));
-      const __m128 keys = _mm_cvtpd_ps(sum);
-      account(i, _mm_cvtss_f32(keys));
-      account(i + 1, _mm_cvtss_f32(_mm_shuffle_ps(keys, keys, 1)));
+      return _mm_cvtpd_ps(sum);
+   };
+   int i = 0;
+   for (; i + 4 <= n; i += 4)
+   {
+      const __m128 k01 = pairOfKeys(i), k23 = pairOfKeys(i + 2);
+      account(i, 0, _mm_cvtss_f32(k01));
+      account(i + 1, 1, _mm_cvtss_f32(_mm_shuffle_ps(k01, k01, 1)));
+      account(i + 2, 2, _mm_cvtss_f32(k23));
+      account(i + 3, 3, _mm_cvtss_f32(_mm_shuffle_ps(k23, k23, 1)));
    }
    for (; i < n; i++)
    {
@@ -679,7 +694,7 @@ void gridKeys(const GridValues &g, GridSpan v, int n, const float *axis, int *hi
 #pragma GCC unroll 4
       for (int k = 1; k < D; k++)
          sum += products[k][(code >> (8 * k)) & 0xFF];
-      account(i, float(sum));
+      account(i, 0, float(sum));
    }
    lowest = lo;
    highest = hi;
@@ -719,7 +734,7 @@ int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spr
          gridKeys<D>(g, v, n, axis, g.keyHistogram, lowest, highest);
          split = unitMedian(node.totalWeight, n);
          selectFirst(v, n, split, g.keyHistogram, lowest);
-         dMemset(g.keyHistogram + lowest, 0, sizeof(int) * dsize_t(highest - lowest + 1));
+         dMemset(g.keyHistogram + csm_keyLanes * lowest, 0, sizeof(int) * csm_keyLanes * dsize_t(highest - lowest + 1));
       }
       // The component sums are exact: the larger half's are the node's
       // less the smaller half's.
@@ -746,8 +761,8 @@ int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spr
 int splitGridNodes(GridValues &g, _quantTableEntry *table, int maxNodes)
 {
    g.groups = static_cast<Group *>(dMalloc(sizeof(Group) * csm_groupSlots));
-   g.keyHistogram = static_cast<int *>(dMalloc(sizeof(int) << 16));
-   dMemset(g.keyHistogram, 0, sizeof(int) << 16);
+   g.keyHistogram = static_cast<int *>(dMalloc(sizeof(int) * csm_keyLanes << 16));
+   dMemset(g.keyHistogram, 0, sizeof(int) * csm_keyLanes << 16);
    GridSpread *spread = static_cast<GridSpread *>(dMalloc(sizeof(GridSpread) * dsize_t(maxNodes)));
    int inUse;
    switch (g.dim)
