@@ -223,132 +223,72 @@ void gridSums<3>(const GridValues &g, const U32 *codes, int n, const float *cent
 
 
 // The spread sums in no fixed order, for the interval test only: the even
-// entries' terms summed in one set of accumulators, the odd entries' in a
-// second, and the two sets added at the end. That is a summation tree of
-// the same terms (each term made exactly as gridSums makes it), so it lands
-// within the same bound of the exact sum as any order does; two chains of
-// additions instead of one keep the adder busy.
+// entries' terms summed in one lane of every accumulator, the odd entries'
+// in the other, and the two lanes added at the end. That is a summation
+// tree of the same terms (each term made exactly as gridSums makes it), so
+// it lands within the same bound of the exact sum as any order does. A
+// component's differences of both entries share a register, so one
+// operation serves both entries and nothing waits on a horizontal step. A
+// missing second entry reads the centre: its differences, and so its
+// terms, are zeros, which leave the sums as they are.
 template <int D>
 void gridSumsFree(const GridValues &g, const U32 *codes, int n, const float *centre, double &squares,
                   double *covar)
 {
-   gridSums<D>(g, codes, n, centre, squares, covar);
-}
-
-template <>
-void gridSumsFree<4>(const GridValues &g, const U32 *codes, int n, const float *centre, double &squares,
-                     double *covar)
-{
-   const __m128d c01 = _mm_set_pd(double(centre[1]), double(centre[0]));
-   const __m128d c23 = _mm_set_pd(double(centre[3]), double(centre[2]));
-   __m128d s0011[2], s2233[2], s0213[2], s0312[2], s0123[2];
-   __m128d sq = _mm_setzero_pd();   // lane 0 the even entries', lane 1 the odd ones'
-   for (int h = 0; h < 2; h++)
-      s0011[h] = s2233[h] = s0213[h] = s0312[h] = s0123[h] = _mm_setzero_pd();
-   auto terms = [&](U32 code, __m128d &a0011, __m128d &a2233, __m128d &a0213, __m128d &a0312, __m128d &a0123) {
-      const __m128d d01 = _mm_sub_pd(_mm_set_pd(g.values[(code >> 8) & 0xFF], g.values[code & 0xFF]), c01);
-      const __m128d d23 = _mm_sub_pd(_mm_set_pd(g.values[code >> 24], g.values[(code >> 16) & 0xFF]), c23);
-      const __m128d q01 = _mm_mul_pd(d01, d01), q23 = _mm_mul_pd(d23, d23);
-      a0011 = _mm_add_pd(a0011, q01);
-      a2233 = _mm_add_pd(a2233, q23);
-      a0213 = _mm_add_pd(a0213, _mm_mul_pd(d01, d23));
-      a0312 = _mm_add_pd(a0312, _mm_mul_pd(d01, _mm_shuffle_pd(d23, d23, 1)));
-      a0123 = _mm_add_pd(a0123, _mm_mul_pd(_mm_unpacklo_pd(d01, d23), _mm_unpackhi_pd(d01, d23)));
+   __m128d c[D], sq = _mm_setzero_pd(), cs[D][D];
+   for (int k = 0; k < D; k++)
+   {
+      c[k] = _mm_set1_pd(double(centre[k]));
+      for (int j = 0; j < D; j++)
+         cs[k][j] = _mm_setzero_pd();
+   }
+   auto add = [&](const __m128d *value) {
+      __m128d diff[D], q[D];
+#pragma GCC unroll 4
+      for (int k = 0; k < D; k++)
+      {
+         diff[k] = _mm_sub_pd(value[k], c[k]);
+         q[k] = _mm_mul_pd(diff[k], diff[k]);
+      }
       // The squared distance, added in gridSums' order.
-      double perVector = _mm_cvtsd_f64(q01);
-      perVector += _mm_cvtsd_f64(_mm_unpackhi_pd(q01, q01));
-      perVector += _mm_cvtsd_f64(q23);
-      perVector += _mm_cvtsd_f64(_mm_unpackhi_pd(q23, q23));
-      return perVector;
+      __m128d perVector = q[0];
+#pragma GCC unroll 4
+      for (int k = 1; k < D; k++)
+         perVector = _mm_add_pd(perVector, q[k]);
+      sq = _mm_add_pd(sq, perVector);
+#pragma GCC unroll 4
+      for (int i = 0; i < D; i++)
+      {
+         cs[i][i] = _mm_add_pd(cs[i][i], q[i]);
+#pragma GCC unroll 4
+         for (int j = 0; j < i; j++)
+            cs[j][i] = _mm_add_pd(cs[j][i], _mm_mul_pd(diff[i], diff[j]));
+      }
    };
    int s = 0;
    for (; s + 2 <= n; s += 2)
    {
-      const double p0 = terms(codes[s], s0011[0], s2233[0], s0213[0], s0312[0], s0123[0]);
-      const double p1 = terms(codes[s + 1], s0011[1], s2233[1], s0213[1], s0312[1], s0123[1]);
-      sq = _mm_add_pd(sq, _mm_set_pd(p1, p0));
+      const U32 ca = codes[s], cb = codes[s + 1];
+      __m128d value[D];
+#pragma GCC unroll 4
+      for (int k = 0; k < D; k++)
+         value[k] = _mm_set_pd(g.values[(cb >> (8 * k)) & 0xFF], g.values[(ca >> (8 * k)) & 0xFF]);
+      add(value);
    }
    if (s < n)
    {
-      const double p0 = terms(codes[s], s0011[0], s2233[0], s0213[0], s0312[0], s0123[0]);
-      sq = _mm_add_pd(sq, _mm_set_pd(0.0, p0));
+      const U32 ca = codes[s];
+      __m128d value[D];
+      for (int k = 0; k < D; k++)
+         value[k] = _mm_set_pd(double(centre[k]), g.values[(ca >> (8 * k)) & 0xFF]);
+      add(value);
    }
-   alignas(16) double a[10][2];
-   _mm_store_pd(a[0], _mm_add_pd(s0011[0], s0011[1]));
-   _mm_store_pd(a[1], _mm_add_pd(s2233[0], s2233[1]));
-   _mm_store_pd(a[2], _mm_add_pd(s0213[0], s0213[1]));
-   _mm_store_pd(a[3], _mm_add_pd(s0312[0], s0312[1]));
-   _mm_store_pd(a[4], _mm_add_pd(s0123[0], s0123[1]));
-   for (int e = 0; e < 16; e++)
-      covar[e] = 0.0;
-   covar[0 * 4 + 0] = a[0][0];
-   covar[1 * 4 + 1] = a[0][1];
-   covar[2 * 4 + 2] = a[1][0];
-   covar[3 * 4 + 3] = a[1][1];
-   covar[0 * 4 + 2] = a[2][0];
-   covar[1 * 4 + 3] = a[2][1];
-   covar[0 * 4 + 3] = a[3][0];
-   covar[1 * 4 + 2] = a[3][1];
-   covar[0 * 4 + 1] = a[4][0];
-   covar[2 * 4 + 3] = a[4][1];
-   squares = _mm_cvtsd_f64(sq) + _mm_cvtsd_f64(_mm_unpackhi_pd(sq, sq));
+   auto total = [](__m128d x) { return _mm_cvtsd_f64(x) + _mm_cvtsd_f64(_mm_unpackhi_pd(x, x)); };
+   squares = total(sq);
+   for (int i = 0; i < D; i++)
+      for (int j = 0; j < D; j++)
+         covar[j * D + i] = j <= i ? total(cs[j][i]) : 0.0;
 }
-
-template <>
-void gridSumsFree<3>(const GridValues &g, const U32 *codes, int n, const float *centre, double &squares,
-                     double *covar)
-{
-   const __m128d c01 = _mm_set_pd(double(centre[1]), double(centre[0]));
-   const __m128d c22 = _mm_set1_pd(double(centre[2]));
-   __m128d s0011[2], s0102[2];
-   // Lane 0 the even entries', lane 1 the odd ones'.
-   __m128d s22 = _mm_setzero_pd(), s12 = _mm_setzero_pd(), sq = _mm_setzero_pd();
-   for (int h = 0; h < 2; h++)
-      s0011[h] = s0102[h] = _mm_setzero_pd();
-   for (int s = 0; s < n; s += 2)
-   {
-      const bool pair = s + 1 < n;
-      const U32 ca = codes[s], cb = pair ? codes[s + 1] : ca;
-      const __m128d da = _mm_sub_pd(_mm_set_pd(g.values[(ca >> 8) & 0xFF], g.values[ca & 0xFF]), c01);
-      const __m128d db = _mm_sub_pd(_mm_set_pd(g.values[(cb >> 8) & 0xFF], g.values[cb & 0xFF]), c01);
-      // Component 2 of both entries, one in each lane.
-      const __m128d d2 = _mm_sub_pd(_mm_set_pd(g.values[(cb >> 16) & 0xFF], g.values[(ca >> 16) & 0xFF]), c22);
-      const __m128d qa = _mm_mul_pd(da, da), qb = _mm_mul_pd(db, db), q2 = _mm_mul_pd(d2, d2);
-      // Components 1 of both entries, one in each lane.
-      const __m128d d1 = _mm_unpackhi_pd(da, db);
-      double pa = _mm_cvtsd_f64(qa);
-      pa += _mm_cvtsd_f64(_mm_unpackhi_pd(qa, qa));
-      pa += _mm_cvtsd_f64(q2);
-      double pb = _mm_cvtsd_f64(qb);
-      pb += _mm_cvtsd_f64(_mm_unpackhi_pd(qb, qb));
-      pb += _mm_cvtsd_f64(_mm_unpackhi_pd(q2, q2));
-      // A missing odd entry adds zeros.
-      const __m128d keep = pair ? _mm_castsi128_pd(_mm_set1_epi64x(-1)) : _mm_castsi128_pd(_mm_set_epi64x(0, -1));
-      sq = _mm_add_pd(sq, _mm_and_pd(_mm_set_pd(pb, pa), keep));
-      s22 = _mm_add_pd(s22, _mm_and_pd(q2, keep));
-      s12 = _mm_add_pd(s12, _mm_and_pd(_mm_mul_pd(d1, d2), keep));
-      s0011[0] = _mm_add_pd(s0011[0], qa);
-      s0102[0] = _mm_add_pd(s0102[0], _mm_mul_pd(_mm_unpacklo_pd(da, da), _mm_set_pd(_mm_cvtsd_f64(d2), _mm_cvtsd_f64(_mm_unpackhi_pd(da, da)))));
-      if (pair)
-      {
-         s0011[1] = _mm_add_pd(s0011[1], qb);
-         s0102[1] = _mm_add_pd(s0102[1], _mm_mul_pd(_mm_unpacklo_pd(db, db), _mm_set_pd(_mm_cvtsd_f64(_mm_unpackhi_pd(d2, d2)), _mm_cvtsd_f64(_mm_unpackhi_pd(db, db)))));
-      }
-   }
-   alignas(16) double a[2][2];
-   _mm_store_pd(a[0], _mm_add_pd(s0011[0], s0011[1]));
-   _mm_store_pd(a[1], _mm_add_pd(s0102[0], s0102[1]));
-   for (int e = 0; e < 9; e++)
-      covar[e] = 0.0;
-   covar[0 * 3 + 0] = a[0][0];
-   covar[1 * 3 + 1] = a[0][1];
-   covar[2 * 3 + 2] = _mm_cvtsd_f64(s22) + _mm_cvtsd_f64(_mm_unpackhi_pd(s22, s22));
-   covar[0 * 3 + 1] = a[1][0];
-   covar[0 * 3 + 2] = a[1][1];
-   covar[1 * 3 + 2] = _mm_cvtsd_f64(s12) + _mm_cvtsd_f64(_mm_unpackhi_pd(s12, s12));
-   squares = _mm_cvtsd_f64(sq) + _mm_cvtsd_f64(_mm_unpackhi_pd(sq, sq));
-}
-
 
 // The spread sums in the node's own order without putting it in that order,
 // when it holds few distinct vectors with distinct keys (flat-coloured
