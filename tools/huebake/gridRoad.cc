@@ -359,34 +359,32 @@ bool groupedSums(const GridValues &g, GridSpan v, int n, const float *centre, do
    return true;
 }
 
-// Puts a node in its own order: ascending rank (key, then input position).
-// A least-significant-digit radix sort on the rank's 53 bits that can
-// differ (the key's order, then the position below 2^21), 11 bits a pass
+// A stable least-significant-digit radix sort of n entries, 11 bits a pass
 // through a second pair of arrays, so every pass reads and writes in
-// streams; digits every entry shares are skipped.
-void sortByKeyThenPosition(GridSpan v, int n)
+// streams; digits every entry shares are skipped. Sorts by the rank's key
+// order alone, or by the whole rank (the 53 bits that can differ: the key's
+// order, then the position below 2^21).
+void radixSortEntries(GridSpan v, int n, bool withPositions)
 {
-   if (n <= 48)
-   {
-      gridInsertionSort(v, n);
-      return;
-   }
-   auto packed = [](U64 rank) { return ((rank >> 32) << 21) | (rank & (csm_gridMaxVectors - 1)); };
-   const int csm_digitBits = 11, csm_buckets = 1 << csm_digitBits, csm_passes = 5;
-   static int count[csm_passes][csm_buckets];
+   auto sortBits = [withPositions](U64 rank) {
+      return withPositions ? ((rank >> 32) << 21) | (rank & (csm_gridMaxVectors - 1)) : rank >> 32;
+   };
+   const int csm_digitBits = 11, csm_buckets = 1 << csm_digitBits;
+   const int passes = withPositions ? 5 : 3;
+   static int count[5][csm_buckets];
    dMemset(count, 0, sizeof(count));
    for (int i = 0; i < n; i++)
    {
-      const U64 r = packed(v.rank[i]);
-      for (int p = 0; p < csm_passes; p++)
+      const U64 r = sortBits(v.rank[i]);
+      for (int p = 0; p < passes; p++)
          count[p][(r >> (csm_digitBits * p)) & (csm_buckets - 1)]++;
    }
    void *block = dMalloc(gridRoomBytes(n));
    dPrefault(block, gridRoomBytes(n));
    GridSpan other = gridSpanIn(block, n);
    GridSpan from = v, to = other;
-   const U64 first = packed(v.rank[0]);
-   for (int p = 0; p < csm_passes; p++)
+   const U64 first = sortBits(v.rank[0]);
+   for (int p = 0; p < passes; p++)
    {
       const int shift = csm_digitBits * p;
       if (count[p][(first >> shift) & (csm_buckets - 1)] == n)
@@ -400,7 +398,7 @@ void sortByKeyThenPosition(GridSpan v, int n)
       for (int i = 0; i < n; i++)
       {
          const U64 r = from.rank[i];
-         const int slot = head[(packed(r) >> shift) & (csm_buckets - 1)]++;
+         const int slot = head[(sortBits(r) >> shift) & (csm_buckets - 1)]++;
          to.rank[slot] = r;
          to.code[slot] = from.code[i];
       }
@@ -414,6 +412,37 @@ void sortByKeyThenPosition(GridSpan v, int n)
       dMemcpy(v.code, from.code, sizeof(U32) * dsize_t(n));
    }
    dFree(block);
+}
+
+// Puts a node's codes in its own order: ascending rank (key, then input
+// position). Only the codes' order counts for the sums, and copies of one
+// vector share their key: so the entries are sorted by key alone, and only
+// a stretch of one key holding two distinct vectors (a float key can be
+// shared) is then put in position order.
+void sortByKeyThenPosition(GridSpan v, int n)
+{
+   if (n <= 48)
+   {
+      gridInsertionSort(v, n);
+      return;
+   }
+   radixSortEntries(v, n, false);
+   for (int i = 0; i < n;)
+   {
+      const U32 key = keyOrder(v.rank[i]);
+      bool mixed = false;
+      int end = i + 1;
+      for (; end < n && keyOrder(v.rank[end]) == key; end++)
+         mixed |= v.code[end] != v.code[i];
+      if (mixed)
+      {
+         if (end - i <= 48)
+            gridInsertionSort(v + i, end - i);
+         else
+            radixSortEntries(v + i, end - i, true);
+      }
+      i = end;
+   }
 }
 
 template <int D>
