@@ -506,6 +506,74 @@ void makeGridNode(const GridValues &g, _quantTableEntry &entry, GridSpread &spre
 }
 
 
+// Moves the entries whose rank keep holds for to the front of [0, n), in
+// no particular order, and returns how many there are. Blocks of entries
+// at both ends are scanned for the ones on the wrong side, their places
+// noted without branches, and then those are swapped in pairs: each entry
+// is read once for its side, and only the misplaced ones move.
+template <class Keep>
+int partitionEntries(GridSpan v, int n, Keep keep)
+{
+   const int csm_block = 64;
+   U8 offLeft[csm_block], offRight[csm_block];
+   int l = 0, r = n;   // [0, l) kept, [r, n) not kept
+   int numLeft = 0, numRight = 0, startLeft = 0, startRight = 0;
+   while (r - l > 2 * csm_block)
+   {
+      if (numLeft == 0)
+      {
+         startLeft = 0;
+         for (int i = 0; i < csm_block; i++)
+         {
+            offLeft[numLeft] = U8(i);
+            numLeft += keep(v.rank[l + i]) ? 0 : 1;
+         }
+      }
+      if (numRight == 0)
+      {
+         startRight = 0;
+         for (int i = 0; i < csm_block; i++)
+         {
+            offRight[numRight] = U8(i);
+            numRight += keep(v.rank[r - 1 - i]) ? 1 : 0;
+         }
+      }
+      const int num = numLeft < numRight ? numLeft : numRight;
+      for (int j = 0; j < num; j++)
+      {
+         const int a = l + offLeft[startLeft + j], b = r - 1 - offRight[startRight + j];
+         const U64 ra = v.rank[a];
+         const U32 ca = v.code[a];
+         v.rank[a] = v.rank[b];
+         v.code[a] = v.code[b];
+         v.rank[b] = ra;
+         v.code[b] = ca;
+      }
+      numLeft -= num;
+      numRight -= num;
+      startLeft += num;
+      startRight += num;
+      if (numLeft == 0)
+         l += csm_block;
+      if (numRight == 0)
+         r -= csm_block;
+   }
+   // The rest (at most two blocks, one perhaps part done) one entry at a time.
+   int lt = l;
+   for (int i = l; i < r; i++)
+   {
+      const U64 x = v.rank[i];
+      const U32 c = v.code[i];
+      const bool kept = keep(x);
+      v.rank[i] = v.rank[lt];
+      v.code[i] = v.code[lt];
+      v.rank[lt] = x;
+      v.code[lt] = c;
+      lt += kept ? 1 : 0;
+   }
+   return lt;
+}
+
 // Moves the count entries of lowest rank (key, then input position) to the
 // front of the range, in no particular order: a radix selection on the
 // 64-bit rank. The first round takes the 16 highest bits, counted by the
@@ -519,37 +587,15 @@ void selectFirst(GridSpan v, int n, int count, const int *keyHistogram, int lowe
    // entries below it, moves the pivot's to follow them, and gives their
    // rank bits.
    auto partition = [&](int shift, U32 digitMask, int pivot, int &inPivot, U64 &all, U64 &any) {
-      U64 *rank = v.rank;
-      U32 *code = v.code;
-      int lt = 0;
-      for (int i = 0; i < n; i++)
-      {
-         const U64 r = rank[i];
-         const U32 c = code[i];
-         const bool keep = int((r >> shift) & digitMask) < pivot;
-         rank[i] = rank[lt];
-         code[i] = code[lt];
-         rank[lt] = r;
-         code[lt] = c;
-         lt += keep ? 1 : 0;
-      }
+      const int lt = partitionEntries(v, n, [=](U64 r) { return int((r >> shift) & digitMask) < pivot; });
+      const GridSpan upper = v + lt;
+      inPivot = partitionEntries(upper, n - lt, [=](U64 r) { return int((r >> shift) & digitMask) == pivot; });
       U64 both = ~U64(0), either = 0;
-      int gt = lt;
-      for (int i = lt; i < n; i++)
+      for (int i = 0; i < inPivot; i++)
       {
-         const U64 r = rank[i];
-         const U32 c = code[i];
-         const bool keep = int((r >> shift) & digitMask) == pivot;
-         const U64 mask = keep ? ~U64(0) : 0;
-         both &= r | ~mask;
-         either |= r & mask;
-         rank[i] = rank[gt];
-         code[i] = code[gt];
-         rank[gt] = r;
-         code[gt] = c;
-         gt += keep ? 1 : 0;
+         both &= upper.rank[i];
+         either |= upper.rank[i];
       }
-      inPivot = gt - lt;
       all = both;
       any = either;
       return lt;
