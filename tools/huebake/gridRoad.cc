@@ -45,6 +45,9 @@ const int csm_groupSlots = 1 << 15;        // slots of the group table
 // and four counts let four increments proceed without each waiting on the
 // one before it in memory.
 const int csm_keyLanes = 4;
+// Key buckets: the highest bits of a key's order (sign, exponent and five
+// bits of significand), so the counts of all lanes take 256 KiB.
+const int csm_keyBucketBits = 14, csm_keyBuckets = 1 << csm_keyBucketBits;
 const int csm_maxGroups  = csm_groupSlots / 4;
 
 namespace
@@ -576,7 +579,7 @@ int partitionEntries(GridSpan v, int n, Keep keep)
 
 // Moves the count entries of lowest rank (key, then input position) to the
 // front of the range, in no particular order: a radix selection on the
-// 64-bit rank. The first round takes the 16 highest bits, counted by the
+// 64-bit rank. The first round takes the key's bucket, counted by the
 // key pass; each later one the 12 highest bits in which the range's ranks
 // still differ.
 void selectFirst(GridSpan v, int n, int count, const int *keyHistogram, int lowest)
@@ -613,7 +616,7 @@ void selectFirst(GridSpan v, int n, int count, const int *keyHistogram, int lowe
       while (below + counted(pivot) < count)
          below += counted(pivot++);
       int inPivot;
-      const int lt = partition(48, 0xFFFF, pivot, inPivot, all, any);
+      const int lt = partition(64 - csm_keyBucketBits, csm_keyBuckets - 1, pivot, inPivot, all, any);
       v = v + lt;
       n = inPivot;
       count -= lt;
@@ -657,9 +660,9 @@ void selectFirst(GridSpan v, int n, int count, const int *keyHistogram, int lowe
 }
 
 // Keys of n grid entries on the axis, written into their ranks, with the
-// count of keys by the 16 highest bits of their order (the counts start at
-// zero; csm_keyLanes counts a bucket, see there) and the lowest and highest
-// bucket used.
+// count of keys by bucket (the csm_keyBucketBits highest bits of their
+// order; the counts start at zero, csm_keyLanes of them a bucket) and the
+// lowest and highest bucket used.
 template <int D>
 void gridKeys(const GridValues &g, GridSpan v, int n, const float *axis, int *histogram, int &lowest,
               int &highest)
@@ -667,10 +670,10 @@ void gridKeys(const GridValues &g, GridSpan v, int n, const float *axis, int *hi
    double a[D];
    for (int k = 0; k < D; k++)
       a[k] = double(axis[k]);
-   int lo = 0xFFFF, hi = 0;
+   int lo = csm_keyBuckets - 1, hi = 0;
    auto account = [&](int i, int lane, float key) {
       const U32 order = finiteOrderOf(key);
-      const int bucket = int(order >> 16);
+      const int bucket = int(order >> (32 - csm_keyBucketBits));
       histogram[csm_keyLanes * bucket + lane]++;
       lo = bucket < lo ? bucket : lo;
       hi = bucket > hi ? bucket : hi;
@@ -776,8 +779,9 @@ int gridSplitNodes(const GridValues &g, _quantTableEntry *table, GridSpread *spr
 int splitGridNodes(GridValues &g, _quantTableEntry *table, int maxNodes)
 {
    g.groups = static_cast<Group *>(dMalloc(sizeof(Group) * csm_groupSlots));
-   g.keyHistogram = static_cast<int *>(dMalloc(sizeof(int) * csm_keyLanes << 16));
-   dMemset(g.keyHistogram, 0, sizeof(int) * csm_keyLanes << 16);
+   const dsize_t histogramBytes = sizeof(int) * csm_keyLanes * csm_keyBuckets;
+   g.keyHistogram = static_cast<int *>(dMalloc(histogramBytes));
+   dMemset(g.keyHistogram, 0, histogramBytes);
    GridSpread *spread = static_cast<GridSpread *>(dMalloc(sizeof(GridSpread) * dsize_t(maxNodes)));
    int inUse;
    switch (g.dim)

@@ -67,7 +67,7 @@ struct GridValues
 {
    GridSpan entries;          ///< every entry of the call
    struct Group *groups;      ///< the table of groupedSums
-   int   *keyHistogram;       ///< 65536 buckets of counts: keys by their order's high bits
+   int   *keyHistogram;       ///< counts of keys by bucket, their order's high bits
    int    dim;
    double values[256];
    S64    steps[256];
