@@ -3,9 +3,9 @@
 // against every order and made in the node's own order only when the order
 // could change the stored float.
 //
-// The spread sums are first made in the array's present order, with the
-// standard bound on how far any order of the same additions can land from
-// the exact sum. When every value in that interval rounds to the same
+// The spread sums are first made in whatever order is quickest (two
+// entries at a time, a lane each), with the standard bound on how far any
+// order of the same additions can land from the exact sum. When every value in that interval rounds to the same
 // stored float, that float is the answer in the node's own order too;
 // otherwise (rarely: the interval is about 1e-10 of the value wide, a
 // float's step 1e-7) the node is put in its own order and summed again.

@@ -17,7 +17,8 @@
 // channel bytes: the run and grid roads read components through value codes
 // and inputs by position only, so the samples never need to be made as
 // floats and vectors (32 or 28 bytes a sample); the codes take 4 bytes a
-// sample, in the last quarter of the sort array's room.
+// sample and are written straight into the grid road's entries (12 bytes a
+// sample in all: the codes, then the ranks).
 //-----------------------------------------------------------------------------
 #include "platform/platform.h"
 #include "huebake/quantVector.h"
