@@ -75,25 +75,38 @@ bool canObtainBytes(U64 bytes, U64 *o_available)
 namespace
 {
 
-// A "Name:   1234 kB" figure from a /proc file, in bytes; false when absent.
-bool procFigure(const char *file, const char *name, U64 *o_bytes)
+// "Name:   1234 kB" figures from one reading of a /proc file (the system
+// makes the whole file at each opening), in bytes; found[i] says whether
+// names[i] was there.
+void procFigures(const char *file, int count, const char *const *names, U64 *o_bytes, bool *found)
 {
+   int missing = count;
+   for (int i = 0; i < count; i++)
+      found[i] = false;
    FILE *f = fopen(file, "r");
    if (!f)
-      return false;
+      return;
    char line[256];
-   bool found = false;
-   const size_t len = strlen(name);
-   while (!found && fgets(line, sizeof(line), f))
-   {
-      unsigned long long kb = 0;
-      if (strncmp(line, name, len) == 0 && sscanf(line + len, " %llu", &kb) == 1)
+   while (missing > 0 && fgets(line, sizeof(line), f))
+      for (int i = 0; i < count; i++)
       {
-         *o_bytes = U64(kb) * 1024;
-         found = true;
+         const size_t len = strlen(names[i]);
+         unsigned long long kb = 0;
+         if (!found[i] && strncmp(line, names[i], len) == 0 && sscanf(line + len, " %llu", &kb) == 1)
+         {
+            o_bytes[i] = U64(kb) * 1024;
+            found[i] = true;
+            missing--;
+         }
       }
-   }
    fclose(f);
+}
+
+// One such figure; false when absent.
+bool procFigure(const char *file, const char *name, U64 *o_bytes)
+{
+   bool found;
+   procFigures(file, 1, &name, o_bytes, &found);
    return found;
 }
 
@@ -164,12 +177,12 @@ U64 limitRoom(int resource, const char *usedName)
 bool canObtainBytes(U64 bytes, U64 *o_available)
 {
    U64 available = getMin(limitRoom(RLIMIT_AS, "VmSize:"), limitRoom(RLIMIT_DATA, "VmData:"));
-   U64 memFree = 0, swapFree = 0;
-   if (procFigure("/proc/meminfo", "MemAvailable:", &memFree))
-   {
-      procFigure("/proc/meminfo", "SwapFree:", &swapFree);
-      available = getMin(available, memFree + swapFree);
-   }
+   static const char *const csm_memNames[2] = {"MemAvailable:", "SwapFree:"};
+   U64 mem[2] = {0, 0};   // available memory, free swap
+   bool found[2];
+   procFigures("/proc/meminfo", 2, csm_memNames, mem, found);
+   if (found[0])
+      available = getMin(available, mem[0] + (found[1] ? mem[1] : 0));
    available = getMin(available, groupRoom());
    *o_available = available;
    if (bytes > available)

@@ -23,6 +23,12 @@ bool gridValues(const ValueCodes &codes, int d, GridValues &g)
       g.values[c] = v;
       g.steps[c]  = S64(scaled);
    }
+   // Codes past the call's values never occur; they read as zeros.
+   for (int c = codes.numValues; c < 256; c++)
+   {
+      g.values[c] = 0.0;
+      g.steps[c]  = 0;
+   }
    return true;
 }
 

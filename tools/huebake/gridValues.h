@@ -20,23 +20,54 @@ namespace quantizer
 // Largest input this holds for: the partial sums stay below 2^22.
 const int csm_gridMaxVectors = 1 << 21;
 
-/// One input's place in the grid road's sort array: its input position
-/// instead of its vector (the road reads components through the codes).
-/// The layout of _sortVector, the position where the pointer was.
-struct GridEntry
+/// The grid road's entries, as two arrays side by side: each input's
+/// components as value codes (a byte each), and its rank, which orders the
+/// entries as the road needs: the order bits of its key (the projection on
+/// its node's principal axis, finiteOrderOf) above its input position. The
+/// passes that read only the components stream only the codes.
+struct GridSpan
 {
-   U64   position;   ///< the input's place in the caller's order
-   float sortKey;    ///< projection on its node's principal axis
-   U32   code;       ///< the components as value codes, a byte each
+   U32 *code;
+   U64 *rank;
+
+   GridSpan operator+(dsize_t k) const { return {code + k, rank + k}; }
 };
-static_assert(sizeof(GridEntry) == 16, "entries move as 16-byte values");
+
+/// Bytes that hold the entries of n inputs (gridSpanIn).
+inline dsize_t gridRoomBytes(int n)
+{
+   return 12 * dsize_t(n) + 8;
+}
+
+/// The entries of n inputs laid out in room: the codes first, so codes
+/// written at the room's start are already in place, then the ranks, on
+/// the next 8-byte boundary.
+inline GridSpan gridSpanIn(void *room, int n)
+{
+   U8 *at = static_cast<U8 *>(room);
+   const dsize_t rankAt = (reinterpret_cast<dsize_t>(at + 4 * dsize_t(n)) + 7) & ~dsize_t(7);
+   return {reinterpret_cast<U32 *>(at), reinterpret_cast<U64 *>(rankAt)};
+}
+
+/// A rank's key order.
+inline U32 keyOrder(U64 rank)
+{
+   return U32(rank >> 32);
+}
+
+/// The rank of input i before any key is made (every key 0).
+inline U64 rootRank(U32 i)
+{
+   return (U64(finiteOrderOf(0.0f)) << 32) | i;
+}
 
 /// The component values of a grid call, by code: as doubles and as exact
 /// multiples of 2^-31.
 struct GridValues
 {
+   GridSpan entries;          ///< every entry of the call
    struct Group *groups;      ///< the table of groupedSums
-   int   *keyHistogram;       ///< 65536 counts: keys by their order's high bits
+   int   *keyHistogram;       ///< counts of keys by bucket, their order's high bits
    int    dim;
    double values[256];
    S64    steps[256];

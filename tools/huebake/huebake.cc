@@ -193,7 +193,15 @@ class OutputFile
       }
       mTemp = sgTempPath;
 #endif
+#ifndef _WIN32
+      // The temporary file is new and empty: opened without truncating it,
+      // so closing it does not start writing it out at once (the file
+      // system does that for a file truncated to nothing and rewritten),
+      // and the process does not wait on the disk.
+      if (!fws.open(mTemp.c_str(), FileStream::ReadWrite))
+#else
       if (!fws.open(mTemp.c_str(), FileStream::Write))
+#endif
       {
          discard();
          return false;

@@ -28,8 +28,6 @@ struct _sortVector
 };
 
 
-struct GridEntry;
-
 /// One node of the split table: a contiguous range of the sort array.
 struct _quantTableEntry
 {
@@ -37,7 +35,7 @@ struct _quantTableEntry
    float        totalWeight = 0.0f;     ///< their weights summed in float, range order
    float        standardDev = -1.0f;    ///< cached criterion; negative means not computed
    _sortVector *pVectors    = nullptr;  ///< first entry of the range
-   GridEntry   *pEntries    = nullptr;  ///< the same on the grid road
+   U32          firstEntry  = 0;        ///< the same on the grid road: its first entry's index
    float       *pCentre     = nullptr;  ///< the node's weighted centre, computed with the range
 };
 

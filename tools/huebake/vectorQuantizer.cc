@@ -17,7 +17,8 @@
 // channel bytes: the run and grid roads read components through value codes
 // and inputs by position only, so the samples never need to be made as
 // floats and vectors (32 or 28 bytes a sample); the codes take 4 bytes a
-// sample, in the last quarter of the sort array's room.
+// sample and are written straight into the grid road's entries (12 bytes a
+// sample in all: the codes, then the ranks).
 //-----------------------------------------------------------------------------
 #include "platform/platform.h"
 #include "huebake/quantVector.h"
@@ -90,7 +91,8 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
    const bool gridSized = d >= 1 && d <= 4 && n <= csm_gridMaxVectors;
    // The sort array; the run road works in its room and touches only the
    // part it needs.
-   _sortVector *sorted = static_cast<_sortVector *>(dMalloc(sizeof(_sortVector) * dsize_t(n)));
+   const dsize_t sortBytes = sizeof(_sortVector) * dsize_t(n);
+   _sortVector *sorted = static_cast<_sortVector *>(dMalloc(sortBytes > gridRoomBytes(n) ? sortBytes : gridRoomBytes(n)));
    float *centres;
    _quantTableEntry *table = newTable(maxNodes, d, centres);
    int inUse = 0;
@@ -127,17 +129,23 @@ int quantizeVectors(const quantVector *in_pVectors, int in_numInputVectors, quan
    }
    if (grid)
    {
-      // The grid road reads entries by position and codes: each entry is
-      // made over in place (its code kept, its position for its pointer).
-      GridEntry *entries = reinterpret_cast<GridEntry *>(sorted);
+      // The grid road reads entries by position and codes, made over in
+      // the sort array's room: the codes gathered to its start (each
+      // written over entries already read), then the ranks after them.
+      const GridSpan entries = gridSpanIn(sorted, n);
       for (int i = 0; i < n; i++)
       {
          const U32 code = sorted[i].code;
-         const GridEntry e = {U64(i), 0.0f, code};
-         __builtin_memcpy(&entries[i], &e, sizeof(e));
+         __builtin_memcpy(&entries.code[i], &code, sizeof(code));
       }
-      table[0].pVectors = nullptr;
-      table[0].pEntries = entries;
+      for (int i = 0; i < n; i++)
+      {
+         const U64 rank = rootRank(U32(i));
+         __builtin_memcpy(&entries.rank[i], &rank, sizeof(rank));
+      }
+      table[0].pVectors   = nullptr;
+      table[0].firstEntry = 0;
+      grid->entries       = entries;
       inUse = splitGridNodes(*grid, table, maxNodes);
    }
    else
@@ -167,11 +175,10 @@ bool quantizeSampleCodes(int n, int d, float scale, void (*writeCodes)(const voi
    float *centres;
    _quantTableEntry *table = newTable(maxNodes, d, centres);
    int inUse = 0;
-   // The sort array's room, the codes in its last quarter: each entry made
-   // in place from its code overwrites only codes already read.
-   const dsize_t roomBytes = sizeof(GridEntry) * dsize_t(n);
-   U8 *room = static_cast<U8 *>(dMalloc(roomBytes));
-   U32 *codes = reinterpret_cast<U32 *>(room + 12 * dsize_t(n));
+   // The grid road's entries: the codes written where it reads them.
+   U8 *room = static_cast<U8 *>(dMalloc(gridRoomBytes(n)));
+   const GridSpan entries = gridSpanIn(room, n);
+   U32 *codes = entries.code;
    dPrefault(codes, sizeof(U32) * dsize_t(n));   // written in whole right away
    writeCodes(source, codes);
 
@@ -184,23 +191,18 @@ bool quantizeSampleCodes(int n, int d, float scale, void (*writeCodes)(const voi
    {
       // The run road works in a room of its own (16 bytes an input, written
       // only as far as it needs), the codes beside it.
-      void *workspace = dMalloc(roomBytes);
+      void *workspace = dMalloc(16 * dsize_t(n));
       done = quantizeCodeRuns(d, codes, scale, n, table, maxNodes, inUse, workspace);
       dFree(workspace);
    }
    if (!done)
    {
-      dPrefault(room, 12 * dsize_t(n));
-      GridEntry *entries = reinterpret_cast<GridEntry *>(room);
+      dPrefault(entries.rank, sizeof(U64) * dsize_t(n));
       for (int i = 0; i < n; i++)
-      {
-         U32 code;
-         __builtin_memcpy(&code, codes + i, sizeof(code));
-         const GridEntry e = {U64(i), 0.0f, code};
-         __builtin_memcpy(&entries[i], &e, sizeof(e));
-      }
-      table[0].pEntries   = entries;
+         entries.rank[i] = rootRank(U32(i));
+      table[0].firstEntry = 0;
       table[0].numVectors = n;
+      grid->entries       = entries;
       inUse = splitGridNodes(*grid, table, maxNodes);
    }
    delete grid;
