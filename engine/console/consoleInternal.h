@@ -250,7 +250,10 @@ class Dictionary
    enum { RecentSlots = 8 };
    Entry         *recent[RecentSlots];  ///< entries found lately, by name address; cleared as entries go
 
-   static U32 recentSlot(StringTableEntry name) { return U32(uintptr_t(name) >> 3) & (RecentSlots - 1); }
+   // Names interned one after another lie a fixed stride apart, which a
+   // few low address bits would map to the same slots; a multiplication
+   // spreads them.
+   static U32 recentSlot(StringTableEntry name) { return U32((uintptr_t(name) >> 3) ^ (uintptr_t(name) >> 6)) & (RecentSlots - 1); }
    void forgetRecent() { for (U32 i = 0; i < RecentSlots; i++) recent[i] = nullptr; }
 
  public:
@@ -280,10 +283,17 @@ class Dictionary
    void        reset();                                  // free every entry
    void        recycle()                                 // empty, the entries kept for the next add
    {
-      // A frame that made no variables has nothing to give back.
-      if (entryCount || !exprState)
+      // A frame that made no variables has nothing to give back; a small
+      // one of plain variables gives its few back here, visiting only the
+      // buckets they went into.
+      if (!entryCount && exprState)
+         return;
+      if (exprState && hashTableSize <= 32)
+         recycleSmall();
+      else
          recycleEntries();
    }
+   inline void recycleSmall();                           // recycleEntries of a table of 32 buckets or fewer
    void        recycleEntries();
 
    const char *getVariable(StringTableEntry name, bool *entValid = nullptr);
@@ -371,6 +381,44 @@ inline Dictionary::Entry *Dictionary::addNew(StringTableEntry name)
    filledBuckets |= hashTableSize <= 32 ? U32(1) << index : 0;
    recent[recentSlot(name)] = ret;
    return ret;
+}
+
+// The pool takes every plain entry; a bound variable is deleted (rare,
+// and out of line).
+inline void Dictionary::recycleSmall()
+{
+   Entry *pool = exprState->entryPool;
+   for (U32 buckets = filledBuckets; buckets; buckets &= buckets - 1)
+   {
+      U32 i = U32(__builtin_ctz(buckets));
+      Entry *walk = hashTable[i];
+      if (!walk)
+         continue;
+      Entry *last = walk;
+      bool plain = true;
+      for (;;)
+      {
+         // The selected variable is forgotten with its frame.
+         if (last == exprState->currentVariable)
+            exprState->currentVariable = nullptr;
+         plain &= last->type < 0;
+         if (!last->nextEntry)
+            break;
+         last = last->nextEntry;
+      }
+      if (!plain)
+      {
+         recycleBucket(i, pool);
+         continue;
+      }
+      last->nextEntry = pool;
+      pool = walk;
+      hashTable[i] = nullptr;
+   }
+   exprState->entryPool = pool;
+   entryCount = 0;
+   filledBuckets = 0;
+   forgetRecent();
 }
 
 #endif // _EF_CONSOLEINTERNAL_H_

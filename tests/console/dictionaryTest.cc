@@ -151,6 +151,39 @@ TEST(Dictionaries, EmptyGlobalIsRemovedEmptyLocalIsKept)
    gEvalState.popFrame();
 }
 
+// A finished frame gives its entries back and forgets the selection among
+// them; the next frame finds every one of its own names (many interned one
+// after another, sharing the recent-entry slots) and none of the old values.
+TEST(Dictionaries, RecycledFramesStartEmpty)
+{
+   char name[16];
+   for (U32 round = 0; round < 3; round++)
+   {
+      gEvalState.pushFrame(ste("fn"), nullptr);
+      Dictionary *frame = gEvalState.stack.last();
+      for (U32 i = 0; i < 20; i++)
+      {
+         dSprintf(name, sizeof(name), "%%v%u", i);
+         EXPECT_EQ(frame->lookup(ste(name)), nullptr) << name << " left over in round " << round;
+         dSprintf(name + 8, 8, "%u", i * 7 + round);
+         frame->setVariable(ste(name), name + 8);
+      }
+      for (U32 i = 0; i < 20; i++)
+      {
+         char want[8];
+         dSprintf(name, sizeof(name), "%%v%u", i);
+         dSprintf(want, sizeof(want), "%u", i * 7 + round);
+         Dictionary::Entry *e = frame->lookup(ste(name));
+         ASSERT_NE(e, nullptr) << name;
+         EXPECT_STREQ(e->getStringValue(), want);
+         EXPECT_EQ(e->getIntValue(), i * 7 + round);
+      }
+      gEvalState.currentVariable = frame->lookup(ste("%v3"));
+      gEvalState.popFrame();
+      EXPECT_EQ(gEvalState.currentVariable, nullptr) << "no dangling selection";
+   }
+}
+
 TEST(Dictionaries, DeleteByPattern)
 {
    Dictionary d(&gEvalState);
