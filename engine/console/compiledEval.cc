@@ -528,20 +528,21 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          StringTableEntry var = (StringTableEntry) code[ip + 6 + i];
          if (!var)
             var = StringTable->insert("");
-         Dictionary::Entry *ent;
          if (var[0] == '$')
-            ent = gEvalState.globalVars.add(var);
-         else
          {
-            // The frame is new: a local is there already only when an
-            // earlier parameter has the same name (or trace output ran
-            // something that set one).
-            bool repeated = !var[0] || gEvalState.traceOn;
-            for (U32 j = 0; j < i && !repeated; j++)
-               repeated = (StringTableEntry) code[ip + 6 + j] == var;
-            ent = repeated ? frame->add(var) : frame->addNew(var);
+            gEvalState.globalVars.add(var)->setStringValue(argv[i + 1]);
+            continue;
          }
-         ent->setStringValue(argv[i + 1]);
+         // The frame is new: a local is there already only when an earlier
+         // parameter has the same name (or trace output ran something that
+         // set one).
+         bool repeated = !var[0] || gEvalState.traceOn;
+         for (U32 j = 0; j < i && !repeated; j++)
+            repeated = (StringTableEntry) code[ip + 6 + j] == var;
+         if (repeated)
+            frame->add(var)->setStringValue(argv[i + 1]);
+         else
+            frame->addNew(var)->setNewLocalText(argv[i + 1]);
       }
       ip = ip + paramCount + 6;
       strings = functionStrings;
@@ -1215,6 +1216,10 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          case StoreVariableString: op_StoreVariableString:
             if (Dictionary::Entry *var = CURRENT_VARIABLE())
             {
+               // Integer text into a plain variable's own buffer is stored
+               // here (the top of the string stack is never in that buffer).
+               if (var->type < 0 && var->storePlainInteger(STR.getStringValue()))
+                  NEXT_INSTRUCTION();
                // An empty text deletes a global: forget the entry then.
                bool mayVanish = var->type < 0 && var->name && var->name[0] == '$' && !STR.getStringValue()[0];
                var->setStringValue(STR.getStringValue());

@@ -666,38 +666,10 @@ void Dictionary::Entry::setStringValue(const char *value)
    if (!value[0] && name[0] == '$' && gEvalState.globalVars.remove(this))
       return;
 
-   // Plain integer text (an optional minus and up to nine digits) into a
-   // buffer of its own (at least 16 bytes) is copied and read in one pass,
-   // with the float dAtof gives (minus zero kept), as NumberText::toFloat
-   // has it. The pass stops at the first other character: that text, and a
-   // text inside this same buffer, take the general way below.
-   if (sval != typeValueEmpty && (value < sval || value >= sval + bufferLen))
-   {
-      bool negative = value[0] == '-';
-      U32 digitsValue = 0;
-      U32 i = negative ? 1 : 0;
-      U32 end = i + 9;
-      sval[0] = value[0];
-      for (; i < end; i++)
-      {
-         char c = value[i];
-         if (c < '0' || c > '9')
-            break;
-         sval[i] = c;
-         digitsValue = digitsValue * 10 + U32(c - '0');
-      }
-      U32 digits = i - (negative ? 1 : 0);
-      if (!value[i] && digits >= 1)
-      {
-         sval[i] = 0;
-         S32 plain = negative ? -S32(digitsValue) : S32(digitsValue);
-         fval = (plain == 0 && negative) ? -0.0f : F32(plain);
-         // Below 2^24 in size the float holds the integer exactly.
-         ival = (plain > -16777216 && plain < 16777216) ? U32(plain) : truncateToU32(fval);
-         type = TypeInternalString;
+   // Text in this same buffer takes the general way below.
+   if (value < sval || value >= sval + bufferLen)
+      if (storePlainInteger(value))
          return;
-      }
-   }
 
    dsize_t len;
    S32 plain;

@@ -223,6 +223,46 @@ class Dictionary
 #endif
       }
       void        setStringValue(const char *value); // text store; "" deletes a $ variable
+      void        setNewLocalText(const char *value) // setStringValue of a local just made, from text elsewhere
+      {
+         if (!storePlainInteger(value))
+            setStringValue(value);
+      }
+
+      /// Plain integer text (an optional minus and one to nine digits),
+      /// not in this entry's own buffer, into the buffer the entry has (at
+      /// least 16 bytes), copied and read in one pass, with the float dAtof
+      /// gives (minus zero kept), as NumberText::toFloat has it. False, with
+      /// nothing stored, for other text or no buffer of its own: the pass
+      /// stops at the first other character.
+      bool        storePlainInteger(const char *value)
+      {
+         if (sval == typeValueEmpty)
+            return false;
+         bool negative = value[0] == '-';
+         U32 digitsValue = 0;
+         U32 i = negative ? 1 : 0;
+         U32 end = i + 9;
+         sval[0] = value[0];
+         for (; i < end; i++)
+         {
+            char c = value[i];
+            if (c < '0' || c > '9')
+               break;
+            sval[i] = c;
+            digitsValue = digitsValue * 10 + U32(c - '0');
+         }
+         U32 digits = i - (negative ? 1 : 0);
+         if (value[i] || !digits)
+            return false;
+         sval[i] = 0;
+         S32 plain = negative ? -S32(digitsValue) : S32(digitsValue);
+         fval = (plain == 0 && negative) ? -0.0f : F32(plain);
+         // Below 2^24 in size the float holds the integer exactly.
+         ival = (plain > -16777216 && plain < 16777216) ? U32(plain) : truncateToU32(fval);
+         type = TypeInternalString;
+         return true;
+      }
       void        freeString()                       // back to the empty marker
       {
          if (sval != typeValueEmpty)
