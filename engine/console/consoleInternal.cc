@@ -683,7 +683,7 @@ void Dictionary::Entry::setStringValue(const char *value)
    }
    else
    {
-      fval = dAtof(value);
+      fval = NumberText::parseFloat(value);
       ival = truncateToU32(fval);
       len = dStrlen(value);
    }

@@ -103,13 +103,30 @@ namespace NumberText
       return plainInteger(s, out, length);
    }
 
+   /// True when the library's number readers take nothing from s and give
+   /// 0: its first character can begin neither a number nor the blanks,
+   /// sign, point or inf/nan word before or of one. Names and other words,
+   /// which scripts pass about as often as numbers, need no parse then.
+   inline bool cannotStartNumber(const char *s)
+   {
+      char c = s[0];
+      return !((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == ' ' || (c >= '\t' && c <= '\r') ||
+               c == 'i' || c == 'I' || c == 'n' || c == 'N');
+   }
+
+   /// dAtof(s) of text that is not plain integer text.
+   inline F32 parseFloat(const char *s)
+   {
+      return cannotStartNumber(s) ? 0.0f : dAtof(s);
+   }
+
    /// dAtof(s): plain integer text converts exactly (minus zero kept).
    inline F32 toFloat(const char *s)
    {
       S32 v;
       if (plainInteger(s, v))
          return (v == 0 && s[0] == '-') ? -0.0f : F32(v);
-      return dAtof(s);
+      return parseFloat(s);
    }
 
    /// dAtoi(s).
@@ -118,7 +135,7 @@ namespace NumberText
       S32 v;
       if (plainInteger(s, v))
          return v;
-      return dAtoi(s);
+      return cannotStartNumber(s) ? 0 : dAtoi(s);
    }
 }
 

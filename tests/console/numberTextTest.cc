@@ -87,7 +87,9 @@ TEST(NumberText, ParsingMatchesTheLibrary)
    const char *texts[] = {"0", "-0", "00", "-00", "7", "-7", "007", "123456789", "999999999", "1234567890",
                           "-999999999", "2147483647", "2147483648", "-2147483649", "4294967296", "16777217",
                           "1e7", "1.5", "-", "", " 5", "+5", "5 ", "5.", ".5", "1,5", "0x10", "nan", "NaN", "-nan",
-                          "inf", "-inf", "1e39", "1e-45", "1e-50", "abc", "12abc", "--1", "-+1"};
+                          "inf", "-inf", "1e39", "1e-45", "1e-50", "abc", "12abc", "--1", "-+1", "\t5", "\n-5",
+                          "\v.5", "\f5", "\r5", "Infinity", "INF", "nAn", "n", "I", ".", "+", "Sum", "_1", "e5",
+                          "x5", "\xc3\xa9" "5"};
    for (const char *t : texts)
    {
       float expected = f32(t);
@@ -111,6 +113,27 @@ TEST(NumberText, ParsingMatchesTheLibrary)
          EXPECT_EQ(length, strlen(t)) << t;
       }
    }
+}
+
+// Every first byte before digits and before a point: text that cannot begin
+// a number reads as 0 without the library, and the rest as the library has it.
+TEST(NumberText, EveryFirstCharacterReadsAsTheLibraryReadsIt)
+{
+   for (int c = 1; c < 256; c++)
+      for (const char *tail : {"5", ".5e1", "nf", "an"})
+      {
+         std::string t = std::string(1, char(c)) + tail;
+         float expected = f32(t);
+         float got = NumberText::toFloat(t.c_str());
+         if (std::isnan(expected))
+            ASSERT_TRUE(std::isnan(got)) << c << tail;
+         else
+         {
+            ASSERT_EQ(got, expected) << c << tail;
+            ASSERT_EQ(std::signbit(got), std::signbit(expected)) << c << tail;
+         }
+         ASSERT_EQ(NumberText::toInt(t.c_str()), atoiClamped(t)) << c << tail;
+      }
 }
 
 namespace
