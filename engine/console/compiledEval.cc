@@ -1198,6 +1198,8 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                STR.setFloatValue(F64(var->fval));
             else if (var && var->type == Dictionary::Entry::TypeInternalInt)
                STR.setIntValue(var->ival);
+            else if (var && var->type == Dictionary::Entry::TypeInternalString)
+               STR.setStringValue(var->sval);
             else
                STR.setStringValue(var ? var->getStringValue() : "");
             NEXT_INSTRUCTION();
