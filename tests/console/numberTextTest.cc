@@ -89,7 +89,7 @@ TEST(NumberText, ParsingMatchesTheLibrary)
                           "1e7", "1.5", "-", "", " 5", "+5", "5 ", "5.", ".5", "1,5", "0x10", "nan", "NaN", "-nan",
                           "inf", "-inf", "1e39", "1e-45", "1e-50", "abc", "12abc", "--1", "-+1", "\t5", "\n-5",
                           "\v.5", "\f5", "\r5", "Infinity", "INF", "nAn", "n", "I", ".", "+", "Sum", "_1", "e5",
-                          "x5", "\xc3\xa9" "5"};
+                          "x5", "\xc3\xa9\x35"};
    for (const char *t : texts)
    {
       float expected = f32(t);
