@@ -151,7 +151,7 @@ TEST(BitmapQuantizer, MatchesLiteralTranscription)
       {2, 2, true, false, 256},  {16, 16, false, true, 256}, {17, 16, false, false, 256},
       {32, 32, true, false, 256}, {32, 32, true, true, 256},  {64, 16, true, true, 3},
       {100, 37, false, false, 5}, {128, 128, true, false, 256}, {128, 64, true, true, 256},
-      {1, 64, false, true, 256},
+      {1, 64, false, true, 256},  {128, 64, true, false, 256}, {48, 20, false, false, 256},
    };
    std::mt19937 rng(1218);
    for (auto &s : shapes)

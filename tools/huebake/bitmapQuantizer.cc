@@ -253,6 +253,40 @@ void writeCodesOf(const GBitmap &in, U32 *codes)
          codes += dsize_t(w) * h;
          continue;
       }
+      if (C == 3 && w % 4 == 0 && h % 4 == 0)
+      {
+         // The same blocks from three-byte pixels: each row's four pixels
+         // are twelve bytes, read as three words and cut into four codes.
+         const dsize_t pitch = dsize_t(w) * 3;
+         for (U32 x0 = 0; x0 < w; x0 += csm_band)
+         {
+            const U32 x1 = x0 + csm_band < w ? x0 + csm_band : w;
+            for (U32 y = 0; y < h; y += 4)
+            {
+               const U8 *p = in.pixelAddress(x0, y, level);
+               for (U32 x = x0; x < x1; x += 4, p += 12)
+               {
+                  __m128i r[4];
+                  for (int k = 0; k < 4; k++)
+                  {
+                     U32 word[3];
+                     __builtin_memcpy(word, p + k * pitch, 12);
+                     r[k] = _mm_set_epi32(int(word[2] >> 8), int((word[1] >> 16) | (word[2] & 0xFF) << 16),
+                                          int((word[0] >> 24) | (word[1] & 0xFFFF) << 8), int(word[0] & 0xFFFFFF));
+                  }
+                  const __m128i t0 = _mm_unpacklo_epi32(r[0], r[1]), t1 = _mm_unpackhi_epi32(r[0], r[1]);
+                  const __m128i t2 = _mm_unpacklo_epi32(r[2], r[3]), t3 = _mm_unpackhi_epi32(r[2], r[3]);
+                  U32 *c = codes + dsize_t(x) * h + y;
+                  _mm_storeu_si128(reinterpret_cast<__m128i *>(c), _mm_unpacklo_epi64(t0, t2));
+                  _mm_storeu_si128(reinterpret_cast<__m128i *>(c + h), _mm_unpackhi_epi64(t0, t2));
+                  _mm_storeu_si128(reinterpret_cast<__m128i *>(c + 2 * dsize_t(h)), _mm_unpacklo_epi64(t1, t3));
+                  _mm_storeu_si128(reinterpret_cast<__m128i *>(c + 3 * dsize_t(h)), _mm_unpackhi_epi64(t1, t3));
+               }
+            }
+         }
+         codes += dsize_t(w) * h;
+         continue;
+      }
       for (U32 x0 = 0; x0 < w; x0 += csm_band)
       {
          const U32 x1 = x0 + csm_band < w ? x0 + csm_band : w;

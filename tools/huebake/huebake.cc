@@ -73,13 +73,20 @@ bool initLibraries()
    ResourceManager->registerExtension(".png", constructBitmapPNG);
    Con::init();
    Math::init(0);
+#ifdef _WIN32
    Platform::init();
+#endif
+   // On POSIX hosts the platform's start-up is the input devices, the
+   // keyboard tables and the window state, none of which a conversion
+   // touches; leaving it out saves every run building them.
    return true;
 }
 
 void shutdownLibraries()
 {
+#ifdef _WIN32
    Platform::shutdown();
+#endif
    Con::shutdown();
    ResManager::destroy();
    _StringTable::destroy();
