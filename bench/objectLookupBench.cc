@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/platform.h"
+#include "console/arrayNames.h"
 #include "console/console.h"
 #include "console/simBase.h"
 #include "core/stringTable.h"
@@ -113,5 +114,29 @@ static void BM_InternNumberedNames(benchmark::State &state)
    }
 }
 BENCHMARK(BM_InternNumberedNames)->Arg(100000);
+
+// The same names through the indexed-name cache the interpreter asks.
+static void BM_ArrayNameNumbered(benchmark::State &state)
+{
+   setUpOnce();
+   const S32 count = S32(state.range(0));
+   Vector<char> texts;
+   Vector<U32> lens;
+   texts.setSize(U32(count) * 16);
+   lens.setSize(U32(count));
+   for (S32 i = 0; i < count; i++)
+   {
+      lens[U32(i)] = U32(dSprintf(&texts[U32(i) * 16], 16, "$cell%d", i));
+      ArrayNames::intern(&texts[U32(i) * 16], lens[U32(i)]);
+   }
+   S32 i = 0;
+   for (auto _ : state)
+   {
+      benchmark::DoNotOptimize(ArrayNames::intern(&texts[U32(i) * 16], lens[U32(i)]));
+      if (++i == count)
+         i = 0;
+   }
+}
+BENCHMARK(BM_ArrayNameNumbered)->Arg(100000);
 
 BENCHMARK_MAIN();

@@ -10,6 +10,7 @@
 #include "console/compiledEval.h"
 
 #include "platform/platform.h"
+#include "console/arrayNames.h"
 #include "console/codeBlock.h"
 #include "console/compiler.h"
 #include "console/console.h"
@@ -1170,11 +1171,11 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             NEXT_INSTRUCTION();
 #undef FOLLOW_WITH
          case SelectVariableByString: op_SelectVariableByString:
-            SELECT_VARIABLE(selectVariable(StringTable->insert(STR.getStringValue()), false, localFrame));
+            SELECT_VARIABLE(selectVariable(ArrayNames::intern(STR.getStringValue(), STR.len), false, localFrame));
             NEXT_INSTRUCTION();
          case SelectVariableByStringCreate: op_SelectVariableByStringCreate:
             SAVE_STACKS();
-            SELECT_VARIABLE(selectVariable(StringTable->insert(STR.getStringValue()), true, localFrame));
+            SELECT_VARIABLE(selectVariable(ArrayNames::intern(STR.getStringValue(), STR.len), true, localFrame));
             NEXT_INSTRUCTION();
 
          case LoadVariableUint: op_LoadVariableUint:

@@ -6,6 +6,15 @@
 
 _StringTable *StringTable = nullptr;
 
+// Counts creations and destructions of the table, so a cache of entries
+// can tell that the entries it holds belong to a table that is gone.
+static U32 sgTableGeneration = 1;
+
+U32 _StringTable::generation()
+{
+   return sgTableGeneration;
+}
+
 static bool sgInitTable = true;
 static U8   sgHashTable[256];
 
@@ -141,13 +150,17 @@ _StringTable::~_StringTable()
 void _StringTable::create()
 {
    if (!StringTable)
+   {
       StringTable = new (__FILE_NAME__, __LINE__) _StringTable;
+      sgTableGeneration++;
+   }
 }
 
 void _StringTable::destroy()
 {
    delete StringTable;
    StringTable = nullptr;
+   sgTableGeneration++;
 }
 
 //-----------------------------------------------------------------------------

@@ -31,6 +31,7 @@ class _StringTable
 
    static void create();    // make the one table and store it in StringTable
    static void destroy();   // delete it; every StringTableEntry becomes invalid
+   static U32  generation(); // changes at every create and destroy: caches of entries compare it
 
    StringTableEntry insert(const char *val, const bool caseSens = false);     // the interned copy, added if absent
    StringTableEntry lookup(const char *val, const bool caseSens = false);     // the interned copy, or null

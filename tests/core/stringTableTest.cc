@@ -16,6 +16,21 @@ class StringTableTest : public ::testing::Test
    void TearDown() override { _StringTable::destroy(); }
 };
 
+// Caches of entries compare the generation: a table made again, even at the
+// same address, must not pass for the one they were filled from.
+TEST_F(StringTableTest, EveryNewTableHasANewGeneration)
+{
+   const U32 first = _StringTable::generation();
+   _StringTable::create();   // already there: the same table, the same generation
+   EXPECT_EQ(_StringTable::generation(), first);
+   _StringTable::destroy();
+   const U32 gone = _StringTable::generation();
+   EXPECT_NE(gone, first);
+   _StringTable::create();
+   EXPECT_NE(_StringTable::generation(), gone);
+   EXPECT_NE(_StringTable::generation(), first);
+}
+
 TEST_F(StringTableTest, InterningByCase)
 {
    StringTableEntry a = StringTable->insert("Foo", false);
