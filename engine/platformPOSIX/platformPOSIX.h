@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include "platform/platform.h"
+#include "platform/platformLocalTime.h"
 #include "platform/platformWindowState.h"
 
 /// Handles of the process and its libraries, and the desktop's mode at start.
@@ -96,8 +97,7 @@ extern U32  sgQuitValue;     ///< with this value
 //------------------------------------------------------------------------------
 // Time (posixTime.cc)
 
-/// The broken-down local time of t, in the C library's numbering.
-void convertLocalTime(time_t t, Platform::LocalTime &lt);
+// convertLocalTime is platform/platformLocalTime.h.
 
 //------------------------------------------------------------------------------
 // Dedicated server launch (posixPlatformCommands.cc)
