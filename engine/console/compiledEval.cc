@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "console/arrayNames.h"
+#include "console/scriptFields.h"
 #include "console/codeBlock.h"
 #include "console/compiler.h"
 #include "console/console.h"
@@ -1249,15 +1250,15 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 
          case LoadFieldUint: op_LoadFieldUint:
             SAVE_STACKS();
-            PUSH_UINT(curObject ? U32(NumberText::toInt(curObject->getDataField(curField, curFieldArray, true))) : 0);
+            PUSH_UINT(curObject ? U32(ScriptFields::loadInt(curObject, curField, curFieldArray)) : 0);
             NEXT_INSTRUCTION();
          case LoadFieldFloat: op_LoadFieldFloat:
             SAVE_STACKS();
-            PUSH_FLT(curObject ? F64(NumberText::toFloat(curObject->getDataField(curField, curFieldArray, true))) : 0.0);
+            PUSH_FLT(curObject ? F64(ScriptFields::loadFloat(curObject, curField, curFieldArray)) : 0.0);
             NEXT_INSTRUCTION();
          case LoadFieldString: op_LoadFieldString:
             SAVE_STACKS();
-            STR.setStringValue(curObject ? curObject->getDataField(curField, curFieldArray, true) : "");
+            STR.setStringValue(curObject ? ScriptFields::loadText(curObject, curField, curFieldArray) : "");
             NEXT_INSTRUCTION();
 
          case StoreFieldUint: op_StoreFieldUint:
@@ -1265,19 +1266,29 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             NEED_UINT(1);
             STR.setIntValue(intStack[uTop]);
             if (curObject)
-               curObject->setDataField(curField, curFieldArray, STR.getStringValue(), true);
+               ScriptFields::storeInt(curObject, curField, curFieldArray, S32(intStack[uTop]), STR.getStringValue(),
+                                      STR.len);
             NEXT_INSTRUCTION();
          case StoreFieldFloat: op_StoreFieldFloat:
+         {
             SAVE_STACKS();
             NEED_FLT(1);
-            STR.setFloatValue(floatStack[fTop]);
+            const F64 value = floatStack[fTop];
+            STR.setFloatValue(value);
             if (curObject)
-               curObject->setDataField(curField, curFieldArray, STR.getStringValue(), true);
+            {
+               // A whole number under a million prints as its integer.
+               if (value > -1e6 && value < 1e6 && value == F64(S32(value)) && !(value == 0 && std::signbit(value)))
+                  ScriptFields::storeInt(curObject, curField, curFieldArray, S32(value), STR.getStringValue(), STR.len);
+               else
+                  ScriptFields::storeText(curObject, curField, curFieldArray, STR.getStringValue());
+            }
             NEXT_INSTRUCTION();
+         }
          case StoreFieldString: op_StoreFieldString:
             SAVE_STACKS();
             if (curObject)
-               curObject->setDataField(curField, curFieldArray, STR.getStringValue(), true);
+               ScriptFields::storeText(curObject, curField, curFieldArray, STR.getStringValue());
             NEXT_INSTRUCTION();
 
          case StringToUint: op_StringToUint:

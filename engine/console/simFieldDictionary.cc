@@ -8,6 +8,7 @@
 #include "core/dataChunker.h"
 
 SimFieldDictionary::Entry *SimFieldDictionary::mFreeList = nullptr;
+U32 gSimFieldGeneration = 1;
 
 namespace
 {
@@ -40,6 +41,7 @@ SimFieldDictionary::Entry *SimFieldDictionary::allocEntry()
 
 void SimFieldDictionary::freeEntry(Entry *ent)
 {
+   gSimFieldGeneration++;
    dFree(ent->value);
    ent->value = nullptr;
    ent->next = mFreeList;
@@ -99,6 +101,7 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char *va
    const dsize_t size = dStrlen(value) + 1;
    if (field)
    {
+      field->numbers = 0;
       // A new value that a fresh copy would give a block of the same size
       // (heap blocks come in 16-byte steps) is written over the old one.
       // The new value may be a piece of the old one: then it is copied out
@@ -123,6 +126,7 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char *va
 
    field = allocEntry();
    field->slotName = slotName;
+   field->numbers  = 0;
    field->valueSize = U32(sizeClass(size));
    field->value    = static_cast<char *>(dMalloc(field->valueSize));
    dMemcpy(field->value, value, size);
@@ -142,6 +146,20 @@ void SimFieldDictionary::setFieldValue(StringTableEntry slotName, const char *va
    }
    else if (mCount > IndexFrom)
       mIndex.insert(uintptr_t(slotName), field);
+}
+
+void SimFieldDictionary::storeText(Entry *field, const char *text, U32 len)
+{
+   // The text comes from outside the entry (the script's string stack).
+   const dsize_t size = dsize_t(len) + 1;
+   field->numbers = 0;
+   if (sizeClass(size) != field->valueSize)
+   {
+      dFree(field->value);
+      field->valueSize = U32(sizeClass(size));
+      field->value = static_cast<char *>(dMalloc(field->valueSize));
+   }
+   dMemcpy(field->value, text, size);
 }
 
 void SimFieldDictionary::assignFrom(SimFieldDictionary *dict)

@@ -13,10 +13,15 @@
 #include "platform/types.h"
 #include "core/tVector.h"
 #include "console/wordMap.h"
+#include "console/numberText.h"
 
 class SimObject;
 class Stream;
 typedef const char *StringTableEntry;
+
+/// Bumped whenever a dynamic field's entry is freed (the field deleted or
+/// its dictionary destroyed), so a remembered entry is known to be stale.
+extern U32 gSimFieldGeneration;
 
 class SimFieldDictionary
 {
@@ -28,6 +33,33 @@ class SimFieldDictionary
       U32              valueSize;  ///< bytes allocated for value: its text and terminator rounded up to 16
       Entry           *next;
       Entry           *prev;       ///< chains are doubly linked, so a field leaves at once
+
+      // The text read as numbers, kept beside it so a script's numeric
+      // loads need no parse. Each is exactly what NumberText reads from the
+      // text; every write of the text clears them.
+      enum { IntKnown = 1, FloatKnown = 2, IntText = 4 };   // IntText: value is "%d" of intValue
+      U32              numbers;
+      S32              intValue;
+      F32              floatValue;
+
+      S32 asInt()       // NumberText::toInt(value)
+      {
+         if (!(numbers & IntKnown))
+         {
+            intValue = NumberText::toInt(value);
+            numbers |= IntKnown;
+         }
+         return intValue;
+      }
+      F32 asFloat()     // NumberText::toFloat(value)
+      {
+         if (!(numbers & FloatKnown))
+         {
+            floatValue = NumberText::toFloat(value);
+            numbers |= FloatKnown;
+         }
+         return floatValue;
+      }
    };
 
    enum { HashTableSize = 19 };
@@ -69,6 +101,29 @@ class SimFieldDictionary
    ~SimFieldDictionary();
 
    void        setFieldValue(StringTableEntry slotName, const char *value);  // "" deletes the field
+   /// The field's entry, or null. An entry stays where it is until its
+   /// field is deleted or the dictionary goes (both bump
+   /// gSimFieldGeneration), so a caller may keep it while that is unchanged.
+   Entry      *findEntry(StringTableEntry slotName) { return find(slotName); }
+   /// Writes into an entry that exists: `text` (len characters, not empty)
+   /// is what NumberText::formatInt gives for `value`, or for storeText any
+   /// text at all. An equal "%d" text already there is left as it is.
+   static void storeInt(Entry *field, S32 value, const char *text, U32 len)
+   {
+      if ((field->numbers & Entry::IntText) && field->intValue == value)
+         return;
+      storeText(field, text, len);
+      field->intValue = value;
+      field->numbers = Entry::IntKnown | Entry::IntText;
+      // Up to nine digits the text reads back through the plain-integer
+      // path, which gives exactly the float of the value.
+      if (value > -1000000000 && value < 1000000000)
+      {
+         field->floatValue = F32(value);
+         field->numbers |= Entry::FloatKnown;
+      }
+   }
+   static void storeText(Entry *field, const char *text, U32 len);
    const char *getFieldValue(StringTableEntry slotName)                      // null when absent
    {
       Entry *field = find(slotName);
