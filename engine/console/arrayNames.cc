@@ -74,6 +74,25 @@ void ArrayNames::clear()
 
 StringTableEntry ArrayNames::intern(const char *text, U32 len)
 {
+   // The common case first: the base that answered last, followed by a
+   // number already asked for. The base never ends in a digit, so a text
+   // made of it and a run of digits splits there as the full rule would.
+   {
+      const BaseSlot &last = sgSlots[sgLastSlot];
+      const U32 baseLen = last.len;
+      const U32 digits = len - baseLen;
+      if (last.used && len > baseLen && digits <= MaxDigits && sgGeneration == _StringTable::generation() &&
+          (digits == 1 || text[baseLen] != '0') && dMemcmp(last.text, text, baseLen) == 0)
+      {
+         U32 index = 0, i = baseLen;
+         for (; i < len && U32(U8(text[i]) - '0') < 10; i++)
+            index = index * 10 + U32(text[i] - '0');
+         if (i == len && index < last.names.size())
+            if (StringTableEntry name = last.names[index])
+               return name;
+      }
+   }
+
    // The trailing digits: the number, when written without a leading zero.
    U32 digits = 0;
    while (digits < len && digits <= MaxDigits && text[len - 1 - digits] >= '0' && text[len - 1 - digits] <= '9')
