@@ -100,7 +100,7 @@ namespace ScriptFields
       if (!array[0] && text[0])
          if (SimFieldDictionary::Entry *field = find(obj, name))
          {
-            SimFieldDictionary::storeText(field, text, U32(dStrlen(text)));
+            SimFieldDictionary::storeNumberOrText(field, text);
             return;
          }
       obj->setDataField(name, array, text, true);

@@ -124,6 +124,23 @@ class SimFieldDictionary
       }
    }
    static void storeText(Entry *field, const char *text, U32 len);
+   /// storeText of a terminated text; a plain integer's numbers are kept
+   /// as it is measured.
+   static void storeNumberOrText(Entry *field, const char *text)
+   {
+      S32 value;
+      U32 len;
+      if (NumberText::plainInteger(text, value, len))
+      {
+         storeText(field, text, len);
+         // What toInt and toFloat read from such a text.
+         field->intValue = value;
+         field->floatValue = (value == 0 && text[0] == '-') ? -0.0f : F32(value);
+         field->numbers = Entry::IntKnown | Entry::FloatKnown;
+      }
+      else
+         storeText(field, text, U32(dStrlen(text)));
+   }
    const char *getFieldValue(StringTableEntry slotName)                      // null when absent
    {
       Entry *field = find(slotName);
