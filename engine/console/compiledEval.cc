@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "console/arrayNames.h"
 #include "console/scriptFields.h"
+#include "console/methodLookup.h"
 #include "console/codeBlock.h"
 #include "console/compiler.h"
 #include "console/console.h"
@@ -1433,7 +1434,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                   STR.setStringValue("");
                   NEXT_INSTRUCTION();
                }
-               entry = thisObj->getNamespace() ? thisObj->getNamespace()->lookup(fnName) : nullptr;
+               entry = MethodLookup::find(thisObj->getNamespace(), fnName);
             }
             else
             {

@@ -19,6 +19,7 @@ DataChunker      Namespace::mAllocator(16376);
 // Starts above every namespace's initial sequence (0), so a cache that was
 // never built is never taken for current.
 U32              Namespace::mCacheSequence = 1;
+U32              Namespace::mLookupSequence = 1;
 Namespace       *Namespace::mNamespaceList = nullptr;
 Namespace       *Namespace::mGlobalNamespace = nullptr;
 StringTableEntry Namespace::mActivePackages[Namespace::MaxActivePackages];
@@ -144,6 +145,7 @@ Namespace *Namespace::global()
 
 void Namespace::clearEntries()
 {
+   mLookupSequence++;
    for (Entry *walk = mEntryList; walk; walk = walk->mNext)
       walk->clear();
 }
@@ -203,6 +205,7 @@ Namespace *Namespace::find(StringTableEntry name, StringTableEntry package)
 
 void Namespace::setParent(Namespace *parent)
 {
+   mLookupSequence++;
    if (mParent)
       mParent->mChildCount--;
    mParent = parent;
@@ -213,6 +216,7 @@ void Namespace::setParent(Namespace *parent)
 void Namespace::trashCache()
 {
    mCacheSequence++;
+   mLookupSequence++;
    mCacheAllocator.freeBlocks();
 }
 
@@ -417,6 +421,7 @@ Namespace::Entry *Namespace::createLocalEntry(StringTableEntry name)
 // A redefinition reuses its entry, which every cache already holds.
 void Namespace::entryAdded(Entry *ent)
 {
+   mLookupSequence++;
    if (mChildCount)
    {
       trashCache();
@@ -494,6 +499,7 @@ EF_NS_ADD_COMMAND(BoolCallback, BoolCallbackType, mBoolCallbackFunc)
 
 void Namespace::swapEntryLists(Namespace *a, Namespace *b)
 {
+   mLookupSequence++;
    Namespace::Entry *list = a->mEntryList;
    a->mEntryList = b->mEntryList;
    b->mEntryList = list;

@@ -46,6 +46,10 @@ class Namespace
    static U32         mNamespaceCount;
 
  public:
+   /// Bumped by every change that can alter what lookup answers for any
+   /// namespace (entries added, lists swapped, parents changed, caches
+   /// trashed), so a remembered answer knows when it may be stale.
+   static U32         mLookupSequence;
    StringTableEntry mName;       ///< null for the global namespace
    StringTableEntry mPackage;    ///< null for ordinary namespaces
    Namespace       *mParent;     ///< searched when a name is not found here
