@@ -131,6 +131,8 @@ StringStack::StringStack()
    argBufferSize = 0;
    argBuffer = nullptr;
    numFrames = start = len = startStackSize = functionOffset = 0;
+   dMemset(knownBegin, 0, sizeof(knownBegin));
+   dMemset(knownEnd, 0, sizeof(knownEnd));
    validateBufferSize(8092);
    validateArgBufferSize(2048);
    for (U32 i = 0; i < MaxArgs; i++)
@@ -225,6 +227,8 @@ void StringStack::advance()
       abortRun(StackOverflow);
       return;
    }
+   knownBegin[startStackSize] = start;
+   knownEnd[startStackSize] = start + len;
    startOffsets[startStackSize++] = start;
    start += len;
    len = 0;
@@ -239,6 +243,8 @@ void StringStack::advanceCharSlow(char c)
    }
    if (!validateBufferSize(start + len + 2))
       return;
+   knownBegin[startStackSize] = start;
+   knownEnd[startStackSize] = c ? start + len + 1 : 0;
    startOffsets[startStackSize++] = start;
    start += len;
    buffer[start] = c;
@@ -254,8 +260,15 @@ void StringStack::rewind()
       abortRun(BadCode);
       return;
    }
-   start = startOffsets[--startStackSize];
-   len = U32(dStrlen(buffer + start));
+   // The element below and the top, joined: when the element holds no
+   // terminator and the top ends where its length says, the lengths add.
+   const U32 top = start, topLen = len;
+   const U32 level = --startStackSize;
+   start = startOffsets[level];
+   if (knownBegin[level] == start && knownEnd[level] == top && !buffer[top + topLen])
+      len = top - start + topLen;
+   else
+      len = U32(dStrlen(buffer + start));
 }
 
 void StringStack::rewindTerminate()
@@ -266,8 +279,13 @@ void StringStack::rewindTerminate()
       return;
    }
    buffer[start] = 0;
-   start = startOffsets[--startStackSize];
-   len = U32(dStrlen(buffer + start));
+   const U32 top = start;
+   const U32 level = --startStackSize;
+   start = startOffsets[level];
+   if (knownBegin[level] == start && knownEnd[level] == top)
+      len = top - start;
+   else
+      len = U32(dStrlen(buffer + start));
 }
 
 U32 StringStack::compare()

@@ -78,6 +78,12 @@ struct StringStack
    U32         numFrames;
    U32         argBufferSize;
    char       *argBuffer;                                ///< native results over ReturnGap bytes
+   // Where each element an advance made began and ended, when it holds no
+   // terminator: a rewind to it then knows the joined length without
+   // measuring. An element made otherwise (a frame, a terminated push)
+   // never matches its record, as the record is left or set unmatched.
+   U32         knownBegin[Interpreter::MaxStringPositions];
+   U32         knownEnd[Interpreter::MaxStringPositions];
 
    StringStack();
    ~StringStack();
@@ -143,6 +149,8 @@ struct StringStack
    {
       if (startStackSize < Interpreter::MaxStringPositions && start + len + 2 <= bufferSize)
       {
+         knownBegin[startStackSize] = start;
+         knownEnd[startStackSize] = c ? start + len + 1 : 0;
          startOffsets[startStackSize++] = start;
          start += len;
          buffer[start] = c;
