@@ -81,12 +81,18 @@ StringTableEntry ArrayNames::intern(const char *text, U32 len)
       const BaseSlot &last = sgSlots[sgLastSlot];
       const U32 baseLen = last.len;
       const U32 digits = len - baseLen;
-      if (last.used && len > baseLen && digits <= MaxDigits && sgGeneration == _StringTable::generation() &&
-          (digits == 1 || text[baseLen] != '0') && dMemcmp(last.text, text, baseLen) == 0)
+      if (last.used && len > baseLen && digits <= MaxDigits && (digits == 1 || text[baseLen] != '0') &&
+          sgGeneration == _StringTable::generation())
       {
-         U32 index = 0, i = baseLen;
-         for (; i < len && U32(U8(text[i]) - '0') < 10; i++)
-            index = index * 10 + U32(text[i] - '0');
+         // Byte by byte, inline: the base is short, and the text has just
+         // been written a byte at a time.
+         U32 i = 0;
+         while (i < baseLen && text[i] == last.text[i])
+            i++;
+         U32 index = 0;
+         if (i == baseLen)
+            for (; i < len && U32(U8(text[i]) - '0') < 10; i++)
+               index = index * 10 + U32(text[i] - '0');
          if (i == len && index < last.names.size())
             if (StringTableEntry name = last.names[index])
                return name;

@@ -8,12 +8,7 @@ _StringTable *StringTable = nullptr;
 
 // Counts creations and destructions of the table, so a cache of entries
 // can tell that the entries it holds belong to a table that is gone.
-static U32 sgTableGeneration = 1;
-
-U32 _StringTable::generation()
-{
-   return sgTableGeneration;
-}
+U32 _StringTable::sGeneration = 1;
 
 static bool sgInitTable = true;
 static U8   sgHashTable[256];
@@ -152,7 +147,7 @@ void _StringTable::create()
    if (!StringTable)
    {
       StringTable = new (__FILE_NAME__, __LINE__) _StringTable;
-      sgTableGeneration++;
+      sGeneration++;
    }
 }
 
@@ -160,7 +155,7 @@ void _StringTable::destroy()
 {
    delete StringTable;
    StringTable = nullptr;
-   sgTableGeneration++;
+   sGeneration++;
 }
 
 //-----------------------------------------------------------------------------

@@ -31,7 +31,7 @@ class _StringTable
 
    static void create();    // make the one table and store it in StringTable
    static void destroy();   // delete it; every StringTableEntry becomes invalid
-   static U32  generation(); // changes at every create and destroy: caches of entries compare it
+   static U32  generation() { return sGeneration; } // changes at every create and destroy: caches of entries compare it
 
    StringTableEntry insert(const char *val, const bool caseSens = false);     // the interned copy, added if absent
    StringTableEntry lookup(const char *val, const bool caseSens = false);     // the interned copy, or null
@@ -55,6 +55,7 @@ class _StringTable
    ~_StringTable();
 
  private:
+   static U32  sGeneration;  ///< creations and destructions of the table so far, from 1
    Node      **buckets;      ///< numBuckets chain heads
    U32         numBuckets;   ///< bucket count
    U64         bucketMagic;  ///< 2^64 / numBuckets rounded up: the bucket of a hash without a division
