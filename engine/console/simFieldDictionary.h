@@ -125,7 +125,7 @@ class SimFieldDictionary
    }
    static void storeText(Entry *field, const char *text, U32 len);
    /// storeText of a terminated text; a plain integer's numbers are kept
-   /// as it is measured.
+   /// as it is measured, and an unchanged text is not written again.
    static void storeNumberOrText(Entry *field, const char *text)
    {
       S32 value;
@@ -139,7 +139,16 @@ class SimFieldDictionary
          field->numbers = Entry::IntKnown | Entry::FloatKnown;
       }
       else
-         storeText(field, text, U32(dStrlen(text)));
+      {
+         // The same text again (a number that prints as it did) leaves the
+         // entry, and the numbers read from it, as they are.
+         U32 i = 0;
+         while (text[i] && text[i] == field->value[i])
+            i++;
+         if (!text[i] && !field->value[i])
+            return;
+         storeText(field, text, i + U32(dStrlen(text + i)));
+      }
    }
    const char *getFieldValue(StringTableEntry slotName)                      // null when absent
    {

@@ -88,14 +88,19 @@ TEST_F(SimTest, NumbersStoredInFieldsKeepTheirPrintedText)
       { "\"1234567890\"", "1234567890", "1.23457e+09", "1234567890" },
    };
    eval("new ScriptObject(SfNum) { x = 1; };");
-   for (const Case &c : cases)
-   {
-      std::string script = std::string("SfNum.x = ") + c.value + "; return SfNum.x @ \"/\" @ (SfNum.x + 0) @ \"/\" @ (SfNum.x | 0);";
-      EXPECT_EQ(eval(script.c_str()), std::string(c.text) + "/" + c.asFloat + "/" + c.asInt) << c.value;
-      SimObject *obj = Sim::findObject("SfNum");
-      ASSERT_NE(obj, nullptr);
-      EXPECT_STREQ(obj->getDataField(StringTable->insert("x"), nullptr), c.text) << c.value;
-   }
+   // Twice over, so each text is also stored over itself.
+   for (int pass = 0; pass < 2; pass++)
+      for (const Case &c : cases)
+      {
+         const std::string store = std::string("SfNum.x = ") + c.value + ";";
+         if (pass)
+            eval(store.c_str());
+         const std::string script = store + " return SfNum.x @ \"/\" @ (SfNum.x + 0) @ \"/\" @ (SfNum.x | 0);";
+         EXPECT_EQ(eval(script.c_str()), std::string(c.text) + "/" + c.asFloat + "/" + c.asInt) << c.value;
+         SimObject *obj = Sim::findObject("SfNum");
+         ASSERT_NE(obj, nullptr);
+         EXPECT_STREQ(obj->getDataField(StringTable->insert("x"), nullptr), c.text) << c.value;
+      }
    eval("SfNum.delete();");
 }
 
