@@ -1,14 +1,15 @@
 //-----------------------------------------------------------------------------
 // The object side of script work, without the interpreter around it:
 // finding an object by the text a script hands over (a name, an id), reading
-// and writing one of its dynamic fields, and interning numbered names as the
-// global arrays do ("$cell" and an index).
+// and writing one of its dynamic fields (from C++ and as compiled code does),
+// and interning numbered names as the global arrays do ("$cell" and an index).
 //-----------------------------------------------------------------------------
 #include <benchmark/benchmark.h>
 
 #include "platform/platform.h"
 #include "console/arrayNames.h"
 #include "console/console.h"
+#include "console/scriptFields.h"
 #include "console/simBase.h"
 #include "core/stringTable.h"
 #include "core/tVector.h"
@@ -92,6 +93,23 @@ static void BM_DynamicFieldReadWrite(benchmark::State &state)
    }
 }
 BENCHMARK(BM_DynamicFieldReadWrite);
+
+// The same work as compiled code does it: both fields read as numbers
+// through the remembered entries, the sum's text stored back.
+static void BM_ScriptFieldReadWrite(benchmark::State &state)
+{
+   setUpOnce();
+   StringTableEntry count = StringTable->insert("count"), step = StringTable->insert("step");
+   const char *values[2] = { "980", "982" };
+   U32 i = 0;
+   for (auto _ : state)
+   {
+      benchmark::DoNotOptimize(ScriptFields::loadFloat(sgTarget, count, ""));
+      benchmark::DoNotOptimize(ScriptFields::loadFloat(sgTarget, step, ""));
+      ScriptFields::storeText(sgTarget, count, "", values[i++ & 1]);
+   }
+}
+BENCHMARK(BM_ScriptFieldReadWrite);
 
 // Interning names that are already there, as reading a global array does.
 static void BM_InternNumberedNames(benchmark::State &state)
