@@ -4,6 +4,7 @@
 // images.
 //-----------------------------------------------------------------------------
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -189,5 +190,63 @@ TEST(BitmapQuantizer, MatchesLiteralTranscription)
       for (U32 l = 0; l < out.getNumMipLevels(); l++)
          EXPECT_EQ(std::memcmp(out.pixelAddress(0, 0, l), want.indices[l].data(), want.indices[l].size()), 0)
             << "indices differ at level " << l;
+   }
+}
+
+// The mapping shared among workers is whole when it returns, however the
+// workers were run: every pixel of a bitmap large enough to be shared out
+// gets the entry the plain rule picks (nearest, lowest index on a tie), on
+// every one of several runs into outputs that start out filled with an
+// index no pixel may get.
+TEST(BitmapQuantizer, SharedMappingIsCompleteOnReturn)
+{
+#ifdef _WIN32
+   if (!getenv("HUEBAKE_THREADS"))
+      _putenv_s("HUEBAKE_THREADS", "8");
+#else
+   setenv("HUEBAKE_THREADS", "8", 0);
+#endif
+   const U32 size = 1024;
+   const int numColors = 200, distinct = 251;
+   std::mt19937 rng(77);
+   U8 colours[distinct][4];
+   for (auto &c : colours)
+      for (U8 &v : c)
+         v = U8(rng());
+   GBitmap in(size, size, false, GBitmap::RGBA);
+   for (U32 i = 0; i < size * size; i++)
+      std::memcpy(in.pBits + 4 * i, colours[(i / 37 + i % 11) % distinct], 4);
+   GPalette palette;
+   for (int i = 0; i < 256; i++)
+   {
+      ColorI &c = palette.getColor(U32(i));
+      c.red = U8(rng()), c.green = U8(rng()), c.blue = U8(rng()), c.alpha = U8(rng());
+   }
+   // Entry 3 again at 150: a tie the lower index must win.
+   palette.getColor(150) = palette.getColor(3);
+   U8 want[distinct];
+   for (int k = 0; k < distinct; k++)
+   {
+      int best = 0;
+      for (int i = 1; i < numColors; i++)
+         if (calcDistRGBA(&palette, colours[k], U32(i)) < calcDistRGBA(&palette, colours[k], U32(best)))
+            best = i;
+      want[k] = U8(best);
+   }
+   for (int run = 0; run < 24; run++)
+   {
+      SCOPED_TRACE(testing::Message() << "run " << run);
+      GBitmap out(size, size, false, GBitmap::Palettized);
+      GPalette *copy = new GPalette;
+      std::memcpy(copy->getColors(), palette.getColors(), 256 * sizeof(ColorI));
+      out.setPalette(copy);
+      std::memset(out.pBits, 0xFF, out.byteSize);
+      mapPixelsToPalette(in, &out, numColors);
+      // Looked at at once: a worker still busy with a piece would show here.
+      ASSERT_EQ(std::memchr(out.pBits, 0xFF, out.byteSize), nullptr) << "pixels left unmapped on return";
+      U32 wrong = 0;
+      for (U32 i = 0; i < size * size; i++)
+         wrong += out.pBits[i] != want[(i / 37 + i % 11) % distinct];
+      ASSERT_EQ(wrong, 0u) << "pixels mapped wrongly";
    }
 }

@@ -8,11 +8,11 @@
 // compares the bytes).
 //-----------------------------------------------------------------------------
 #include <atomic>
+#include <condition_variable>
 #include <emmintrin.h>
-#include <functional>
+#include <mutex>
 #include <system_error>
 #include <thread>
-#include <vector>
 #include "platform/platform.h"
 #include "huebake/bitmapQuantizer.h"
 
@@ -354,30 +354,68 @@ void mapRows(NearestSearch &search, const GBitmap &in, GBitmap *out, U32 level, 
    }
 }
 
-/// The mapping cut into pieces of rows, taken in turn by the workers.
+/// The mapping cut into pieces of rows, taken in turn by the workers. The
+/// caller waits for the pieces, never for the workers: a worker the system
+/// has not run yet (its core busy with another process) may start after the
+/// last piece is done, finds none left and leaves. So the record lives until
+/// the last of its users lets go of it, and a worker reads the bitmaps and
+/// the palette only once it holds a piece, while the caller still waits.
 struct MappingWork
 {
-   const GBitmap   *in;
-   GBitmap         *out;
-   int              numColors;
-   U32              rowsPerPiece;
-   std::atomic<U32> next{0};
-   U32              numPieces = 0;
-   U32              pieceLevel[64 * 1024];   ///< per piece: its level
-   U32              pieceRow[64 * 1024];     ///< per piece: its first row
+   const GBitmap           *in;
+   GBitmap                 *out;
+   int                      numColors;
+   U32                      rowsPerPiece;
+   std::atomic<U32>         next{0};
+   std::atomic<U32>         done{0};
+   std::atomic<int>         users{1};
+   std::mutex               lock;
+   std::condition_variable  finished;
+   U32                      numPieces = 0;
+   U32                      pieceLevel[64 * 1024];   ///< per piece: its level
+   U32                      pieceRow[64 * 1024];     ///< per piece: its first row
 };
 
+void releaseWork(MappingWork *work)
+{
+   if (work->users.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      delete work;
+}
+
+// Takes pieces until none is left. Its own search is made with its first
+// piece and let go of before its last piece counts as done, so nothing of
+// the worker's touches the mapping's data once the caller may go on.
 void mapPieces(MappingWork &work)
 {
-   NearestSearch *search =
-      new ("bitmapQuantizer", __LINE__) NearestSearch(*work.out->pPalette, work.numColors, int(work.in->bytesPerPixel));
-   for (U32 p = work.next++; p < work.numPieces; p = work.next++)
+   NearestSearch *search = nullptr;
+   U32 p = work.next++;
+   while (p < work.numPieces)
    {
+      if (!search)
+         search = new ("bitmapQuantizer", __LINE__)
+            NearestSearch(*work.out->pPalette, work.numColors, int(work.in->bytesPerPixel));
       const U32 level = work.pieceLevel[p], y0 = work.pieceRow[p], h = work.in->levelHeight(level);
       const U32 y1 = y0 + work.rowsPerPiece < h ? y0 + work.rowsPerPiece : h;
       mapRows(*search, *work.in, work.out, level, y0, y1);
+      p = work.next++;
+      if (p >= work.numPieces)
+      {
+         delete search;
+         search = nullptr;
+      }
+      if (work.done.fetch_add(1, std::memory_order_acq_rel) + 1 == work.numPieces)
+      {
+         std::lock_guard<std::mutex> hold(work.lock);
+         work.finished.notify_all();
+      }
    }
    delete search;
+}
+
+void helperMain(MappingWork *work)
+{
+   mapPieces(*work);
+   releaseWork(work);
 }
 
 } // namespace
@@ -425,24 +463,27 @@ void mapPixelsToPalette(const GBitmap &in, GBitmap *out, int numColors)
       }
    }
    const int threads = work->rowsPerPiece == 0xFFFFFFFFu ? 1 : workerThreads(pixels, work->numPieces);
-   std::vector<std::thread> helpers;
    for (int t = 1; t < threads; t++)
    {
       // Workers take pieces until none is left, so however many start
       // (the system may refuse one), every piece is mapped.
+      work->users++;
       try
       {
-         helpers.emplace_back(mapPieces, std::ref(*work));
+         std::thread(helperMain, work).detach();
       }
       catch (const std::system_error &)
       {
+         work->users--;
          break;
       }
    }
    mapPieces(*work);
-   for (std::thread &t : helpers)
-      t.join();
-   delete work;
+   {
+      std::unique_lock<std::mutex> hold(work->lock);
+      work->finished.wait(hold, [work] { return work->done.load(std::memory_order_acquire) == work->numPieces; });
+   }
+   releaseWork(work);
 }
 
 void mapPixelsToPalettePlain(const GBitmap &in, GBitmap *out, int numColors)
