@@ -138,7 +138,21 @@ namespace Memory
       /// Uses only system memory, so the heap it checks is left untouched.
       const char *validate(HeapStats *stats = nullptr) const;
 
+      /// Calls visit for every tree node in pre-order, with its depth (the root's is 1).
+      void visitTree(void (*visit)(void *ctx, const TreeNode &node, U32 depth), void *ctx) const
+      {
+         visitFrom(mFreeTreeRoot, 1, visit, ctx);
+      }
+
    private:
+      void visitFrom(const TreeNode *n, U32 depth, void (*visit)(void *, const TreeNode &, U32), void *ctx) const
+      {
+         if (n == NIL())
+            return;
+         visit(ctx, *n, depth);
+         visitFrom(n->left, depth + 1, visit, ctx);
+         visitFrom(n->right, depth + 1, visit, ctx);
+      }
       PageRecord *allocPage(U64 size);                // a system page of size usable bytes, pushed on the list
       Header     *allocMemPage(U32 size);             // a block page holding one free block of at least size
       TreeNode   *allocTreeNode();                    // a spare node; a new slab when none is left
