@@ -445,15 +445,24 @@ void Heap::checkUnusedAlloc(Header *block, U32 size)
    treeInsert(rest);
 }
 
+// With no profiler listening (the usual case) the work runs without the
+// section's bookkeeping around it.
 void *Heap::alloc(dsize_t in_size, bool array)
 {
    if (in_size == 0)
       return nullptr;
    if (U64(in_size) > MaxRequest)
       memoryError();
-   ProfileSection section("MemoryAlloc");
+   if (__builtin_expect(sgProfileHook != nullptr, 0))
+   {
+      ProfileSection section("MemoryAlloc");
+      return allocBlock(U32(roundUp16(in_size)), array);
+   }
+   return allocBlock(U32(roundUp16(in_size)), array);
+}
 
-   U32 size = U32(roundUp16(in_size));
+inline void *Heap::allocBlock(U32 size, bool array)
+{
    Header *block = treeFindSmallestGreaterThan(size);
    if (block)
       treeRemove(block);
@@ -472,9 +481,17 @@ void Heap::free(void *mem)
 {
    if (!mem)
       return;
-   ProfileSection section("MemoryFree");
+   if (__builtin_expect(sgProfileHook != nullptr, 0))
+   {
+      ProfileSection section("MemoryFree");
+      freeBlock(headerOf(mem));
+   }
+   else
+      freeBlock(headerOf(mem));
+}
 
-   Header *block = headerOf(mem);
+inline void Heap::freeBlock(Header *block)
+{
    block->flags = Free;
 
    Header *after = block->next();

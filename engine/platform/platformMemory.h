@@ -173,6 +173,8 @@ namespace Memory
       void        rotateRight(TreeNode *x);
 
       void        checkUnusedAlloc(Header *block, U32 size); // split off the tail past size when it can stand alone
+      void       *allocBlock(U32 size, bool array);  // alloc's work for a rounded, non-zero size
+      void        freeBlock(Header *block);           // free's work for an in-use block
       [[noreturn]] void memoryError();                // release everything, alert, exit with -1
 
       void        logDumpTraverse(MemDumpLog *bins, const TreeNode *n, U32 depth) const; // gather dump figures
