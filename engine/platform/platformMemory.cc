@@ -83,39 +83,44 @@ Header *Heap::allocMemPage(U32 size)
 // Nodes are cut from slabs of their own, never from the block pages, and the
 // slabs are never given back. Node numbers start at 1, so a free block's
 // header can name its node in 32 bits.
-TreeNode *Heap::allocTreeNode()
+// A new slab of spare nodes, chained in address order (kept out of line:
+// the spare list is rarely empty).
+__attribute__((noinline)) void Heap::addNodeSlab()
+{
+   if (mSlabCount == mSlabCapacity)
+   {
+      U32 capacity = mSlabCapacity ? mSlabCapacity * 2 : 16;
+      TreeNode **slabs = static_cast<TreeNode **>(dRealMalloc(capacity * sizeof(TreeNode *)));
+      if (!slabs)
+         memoryError();
+      for (U32 i = 0; i < mSlabCount; i++)
+         slabs[i] = mSlabs[i];
+      dRealFree(mSlabs);
+      mSlabs = slabs;
+      mSlabCapacity = capacity;
+   }
+   PageRecord *page = allocPage(U64(NodesPerSlab) * sizeof(TreeNode));
+   TreeNode *slab = reinterpret_cast<TreeNode *>(page->basePtr);
+   U32 first = mSlabCount * NodesPerSlab + 1;
+   mSlabs[mSlabCount++] = slab;
+   for (U32 i = 0; i < NodesPerSlab; i++)
+   {
+      slab[i].index  = first + i;
+      slab[i].parent = (i + 1 < NodesPerSlab) ? &slab[i + 1] : nullptr;
+   }
+   mTreeFreeList = slab;
+}
+
+inline TreeNode *Heap::allocTreeNode()
 {
    if (!mTreeFreeList)
-   {
-      if (mSlabCount == mSlabCapacity)
-      {
-         U32 capacity = mSlabCapacity ? mSlabCapacity * 2 : 16;
-         TreeNode **slabs = static_cast<TreeNode **>(dRealMalloc(capacity * sizeof(TreeNode *)));
-         if (!slabs)
-            memoryError();
-         for (U32 i = 0; i < mSlabCount; i++)
-            slabs[i] = mSlabs[i];
-         dRealFree(mSlabs);
-         mSlabs = slabs;
-         mSlabCapacity = capacity;
-      }
-      PageRecord *page = allocPage(U64(NodesPerSlab) * sizeof(TreeNode));
-      TreeNode *slab = reinterpret_cast<TreeNode *>(page->basePtr);
-      U32 first = mSlabCount * NodesPerSlab + 1;
-      mSlabs[mSlabCount++] = slab;
-      for (U32 i = 0; i < NodesPerSlab; i++)
-      {
-         slab[i].index  = first + i;
-         slab[i].parent = (i + 1 < NodesPerSlab) ? &slab[i + 1] : nullptr;
-      }
-      mTreeFreeList = slab;
-   }
+      addNodeSlab();
    TreeNode *n = mTreeFreeList;
    mTreeFreeList = n->parent;
    return n;
 }
 
-void Heap::freeTreeNode(TreeNode *n)
+inline void Heap::freeTreeNode(TreeNode *n)
 {
    n->parent = mTreeFreeList;
    mTreeFreeList = n;
@@ -279,7 +284,7 @@ void Heap::insertFixup(TreeNode *z)
 
 // Hangs v (possibly the sentinel) where u was. The sentinel's parent is set
 // too: the delete fix-up starts from it.
-void Heap::transplant(TreeNode *u, TreeNode *v)
+inline void Heap::transplant(TreeNode *u, TreeNode *v)
 {
    if (u->parent == NIL())
       mFreeTreeRoot = v;

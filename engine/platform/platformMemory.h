@@ -156,6 +156,7 @@ namespace Memory
       PageRecord *allocPage(U64 size);                // a system page of size usable bytes, pushed on the list
       Header     *allocMemPage(U32 size);             // a block page holding one free block of at least size
       TreeNode   *allocTreeNode();                    // a spare node; a new slab when none is left
+      void        addNodeSlab();                      // cut a new slab into spare nodes
       void        freeTreeNode(TreeNode *n);          // back to the spare list
       TreeNode   *NIL() const { return &mNil; }       // the black sentinel
       TreeNode   *nodeAt(U32 n) const                 // node by number (from 1)
