@@ -132,7 +132,7 @@ inline void Heap::freeTreeNode(TreeNode *n)
 
 // Best fit: an exact size wins at once; otherwise the smallest larger size.
 // The queue head is the oldest free block of that size.
-FreeHeader *Heap::treeFindSmallestGreaterThan(U32 size)
+inline FreeHeader *Heap::treeFindSmallestGreaterThan(U32 size)
 {
    TreeNode *best = nullptr;
    TreeNode *x = mFreeTreeRoot;
@@ -151,7 +151,7 @@ FreeHeader *Heap::treeFindSmallestGreaterThan(U32 size)
    return best ? best->queueHead : nullptr;
 }
 
-void Heap::rotateLeft(TreeNode *x)
+inline void Heap::rotateLeft(TreeNode *x)
 {
    TreeNode *y = x->right;
    x->right = y->left;
@@ -168,7 +168,7 @@ void Heap::rotateLeft(TreeNode *x)
    x->parent = y;
 }
 
-void Heap::rotateRight(TreeNode *x)
+inline void Heap::rotateRight(TreeNode *x)
 {
    TreeNode *y = x->left;
    x->left = y->right;
@@ -433,7 +433,7 @@ void Heap::removeFixup(TreeNode *x)
 // room for a header and the minimum 16-byte payload; otherwise the block keeps
 // its slack. The tail always borders an in-use block or the page end on the
 // far side, so no two free blocks end up adjacent.
-void Heap::checkUnusedAlloc(Header *block, U32 size)
+inline void Heap::checkUnusedAlloc(Header *block, U32 size)
 {
    if (U64(block->size) < U64(size) + 32)
       return;
