@@ -185,7 +185,7 @@ inline void Heap::rotateRight(TreeNode *x)
    x->parent = y;
 }
 
-void Heap::treeInsert(Header *block)
+inline void Heap::treeInsert(Header *block)
 {
    FreeHeader *fb = static_cast<FreeHeader *>(block);
    TreeNode *parent = NIL();
@@ -295,7 +295,7 @@ inline void Heap::transplant(TreeNode *u, TreeNode *v)
    v->parent = u->parent;
 }
 
-void Heap::treeRemove(Header *block)
+inline void Heap::treeRemove(Header *block)
 {
    FreeHeader *fb = static_cast<FreeHeader *>(block);
    TreeNode *z = nodeAt(fb->treeNode);
