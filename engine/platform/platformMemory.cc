@@ -835,14 +835,19 @@ static PlatformConsole::Command gFreeMemoryDumpobj("FreeMemoryDump", cFreeMemory
 //-----------------------------------------------------------------------------
 // Engine heap: every allocating form of the process lands here.
 
+// With one thread the guard would do nothing, so it is not set up at all.
 static inline void *heapAlloc(dsize_t size, bool array)
 {
+   if (dIsSingleThreaded())
+      return Memory::global().alloc(size, array);
    HeapGuard guard;
    return Memory::global().alloc(size, array);
 }
 
 static inline void heapFree(void *mem)
 {
+   if (dIsSingleThreaded())
+      return Memory::global().free(mem);
    HeapGuard guard;
    Memory::global().free(mem);
 }
