@@ -83,39 +83,44 @@ Header *Heap::allocMemPage(U32 size)
 // Nodes are cut from slabs of their own, never from the block pages, and the
 // slabs are never given back. Node numbers start at 1, so a free block's
 // header can name its node in 32 bits.
-TreeNode *Heap::allocTreeNode()
+// A new slab of spare nodes, chained in address order (kept out of line:
+// the spare list is rarely empty).
+__attribute__((noinline)) void Heap::addNodeSlab()
+{
+   if (mSlabCount == mSlabCapacity)
+   {
+      U32 capacity = mSlabCapacity ? mSlabCapacity * 2 : 16;
+      TreeNode **slabs = static_cast<TreeNode **>(dRealMalloc(capacity * sizeof(TreeNode *)));
+      if (!slabs)
+         memoryError();
+      for (U32 i = 0; i < mSlabCount; i++)
+         slabs[i] = mSlabs[i];
+      dRealFree(mSlabs);
+      mSlabs = slabs;
+      mSlabCapacity = capacity;
+   }
+   PageRecord *page = allocPage(U64(NodesPerSlab) * sizeof(TreeNode));
+   TreeNode *slab = reinterpret_cast<TreeNode *>(page->basePtr);
+   U32 first = mSlabCount * NodesPerSlab + 1;
+   mSlabs[mSlabCount++] = slab;
+   for (U32 i = 0; i < NodesPerSlab; i++)
+   {
+      slab[i].index  = first + i;
+      slab[i].parent = (i + 1 < NodesPerSlab) ? &slab[i + 1] : nullptr;
+   }
+   mTreeFreeList = slab;
+}
+
+inline TreeNode *Heap::allocTreeNode()
 {
    if (!mTreeFreeList)
-   {
-      if (mSlabCount == mSlabCapacity)
-      {
-         U32 capacity = mSlabCapacity ? mSlabCapacity * 2 : 16;
-         TreeNode **slabs = static_cast<TreeNode **>(dRealMalloc(capacity * sizeof(TreeNode *)));
-         if (!slabs)
-            memoryError();
-         for (U32 i = 0; i < mSlabCount; i++)
-            slabs[i] = mSlabs[i];
-         dRealFree(mSlabs);
-         mSlabs = slabs;
-         mSlabCapacity = capacity;
-      }
-      PageRecord *page = allocPage(U64(NodesPerSlab) * sizeof(TreeNode));
-      TreeNode *slab = reinterpret_cast<TreeNode *>(page->basePtr);
-      U32 first = mSlabCount * NodesPerSlab + 1;
-      mSlabs[mSlabCount++] = slab;
-      for (U32 i = 0; i < NodesPerSlab; i++)
-      {
-         slab[i].index  = first + i;
-         slab[i].parent = (i + 1 < NodesPerSlab) ? &slab[i + 1] : nullptr;
-      }
-      mTreeFreeList = slab;
-   }
+      addNodeSlab();
    TreeNode *n = mTreeFreeList;
    mTreeFreeList = n->parent;
    return n;
 }
 
-void Heap::freeTreeNode(TreeNode *n)
+inline void Heap::freeTreeNode(TreeNode *n)
 {
    n->parent = mTreeFreeList;
    mTreeFreeList = n;
@@ -127,7 +132,7 @@ void Heap::freeTreeNode(TreeNode *n)
 
 // Best fit: an exact size wins at once; otherwise the smallest larger size.
 // The queue head is the oldest free block of that size.
-FreeHeader *Heap::treeFindSmallestGreaterThan(U32 size)
+inline FreeHeader *Heap::treeFindSmallestGreaterThan(U32 size)
 {
    TreeNode *best = nullptr;
    TreeNode *x = mFreeTreeRoot;
@@ -146,7 +151,7 @@ FreeHeader *Heap::treeFindSmallestGreaterThan(U32 size)
    return best ? best->queueHead : nullptr;
 }
 
-void Heap::rotateLeft(TreeNode *x)
+inline void Heap::rotateLeft(TreeNode *x)
 {
    TreeNode *y = x->right;
    x->right = y->left;
@@ -163,7 +168,7 @@ void Heap::rotateLeft(TreeNode *x)
    x->parent = y;
 }
 
-void Heap::rotateRight(TreeNode *x)
+inline void Heap::rotateRight(TreeNode *x)
 {
    TreeNode *y = x->left;
    x->left = y->right;
@@ -180,7 +185,7 @@ void Heap::rotateRight(TreeNode *x)
    x->parent = y;
 }
 
-void Heap::treeInsert(Header *block)
+inline void Heap::treeInsert(Header *block)
 {
    FreeHeader *fb = static_cast<FreeHeader *>(block);
    TreeNode *parent = NIL();
@@ -279,7 +284,7 @@ void Heap::insertFixup(TreeNode *z)
 
 // Hangs v (possibly the sentinel) where u was. The sentinel's parent is set
 // too: the delete fix-up starts from it.
-void Heap::transplant(TreeNode *u, TreeNode *v)
+inline void Heap::transplant(TreeNode *u, TreeNode *v)
 {
    if (u->parent == NIL())
       mFreeTreeRoot = v;
@@ -290,7 +295,7 @@ void Heap::transplant(TreeNode *u, TreeNode *v)
    v->parent = u->parent;
 }
 
-void Heap::treeRemove(Header *block)
+inline void Heap::treeRemove(Header *block)
 {
    FreeHeader *fb = static_cast<FreeHeader *>(block);
    TreeNode *z = nodeAt(fb->treeNode);
@@ -428,7 +433,7 @@ void Heap::removeFixup(TreeNode *x)
 // room for a header and the minimum 16-byte payload; otherwise the block keeps
 // its slack. The tail always borders an in-use block or the page end on the
 // far side, so no two free blocks end up adjacent.
-void Heap::checkUnusedAlloc(Header *block, U32 size)
+inline void Heap::checkUnusedAlloc(Header *block, U32 size)
 {
    if (U64(block->size) < U64(size) + 32)
       return;
@@ -445,15 +450,24 @@ void Heap::checkUnusedAlloc(Header *block, U32 size)
    treeInsert(rest);
 }
 
+// With no profiler listening (the usual case) the work runs without the
+// section's bookkeeping around it.
 void *Heap::alloc(dsize_t in_size, bool array)
 {
    if (in_size == 0)
       return nullptr;
    if (U64(in_size) > MaxRequest)
       memoryError();
-   ProfileSection section("MemoryAlloc");
+   if (__builtin_expect(sgProfileHook != nullptr, 0))
+   {
+      ProfileSection section("MemoryAlloc");
+      return allocBlock(U32(roundUp16(in_size)), array);
+   }
+   return allocBlock(U32(roundUp16(in_size)), array);
+}
 
-   U32 size = U32(roundUp16(in_size));
+inline void *Heap::allocBlock(U32 size, bool array)
+{
    Header *block = treeFindSmallestGreaterThan(size);
    if (block)
       treeRemove(block);
@@ -472,9 +486,17 @@ void Heap::free(void *mem)
 {
    if (!mem)
       return;
-   ProfileSection section("MemoryFree");
+   if (__builtin_expect(sgProfileHook != nullptr, 0))
+   {
+      ProfileSection section("MemoryFree");
+      freeBlock(headerOf(mem));
+   }
+   else
+      freeBlock(headerOf(mem));
+}
 
-   Header *block = headerOf(mem);
+inline void Heap::freeBlock(Header *block)
+{
    block->flags = Free;
 
    Header *after = block->next();
@@ -813,14 +835,19 @@ static PlatformConsole::Command gFreeMemoryDumpobj("FreeMemoryDump", cFreeMemory
 //-----------------------------------------------------------------------------
 // Engine heap: every allocating form of the process lands here.
 
+// With one thread the guard would do nothing, so it is not set up at all.
 static inline void *heapAlloc(dsize_t size, bool array)
 {
+   if (dIsSingleThreaded())
+      return Memory::global().alloc(size, array);
    HeapGuard guard;
    return Memory::global().alloc(size, array);
 }
 
 static inline void heapFree(void *mem)
 {
+   if (dIsSingleThreaded())
+      return Memory::global().free(mem);
    HeapGuard guard;
    Memory::global().free(mem);
 }

@@ -138,10 +138,25 @@ namespace Memory
       /// Uses only system memory, so the heap it checks is left untouched.
       const char *validate(HeapStats *stats = nullptr) const;
 
+      /// Calls visit for every tree node in pre-order, with its depth (the root's is 1).
+      void visitTree(void (*visit)(void *ctx, const TreeNode &node, U32 depth), void *ctx) const
+      {
+         visitFrom(mFreeTreeRoot, 1, visit, ctx);
+      }
+
    private:
+      void visitFrom(const TreeNode *n, U32 depth, void (*visit)(void *, const TreeNode &, U32), void *ctx) const
+      {
+         if (n == NIL())
+            return;
+         visit(ctx, *n, depth);
+         visitFrom(n->left, depth + 1, visit, ctx);
+         visitFrom(n->right, depth + 1, visit, ctx);
+      }
       PageRecord *allocPage(U64 size);                // a system page of size usable bytes, pushed on the list
       Header     *allocMemPage(U32 size);             // a block page holding one free block of at least size
       TreeNode   *allocTreeNode();                    // a spare node; a new slab when none is left
+      void        addNodeSlab();                      // cut a new slab into spare nodes
       void        freeTreeNode(TreeNode *n);          // back to the spare list
       TreeNode   *NIL() const { return &mNil; }       // the black sentinel
       TreeNode   *nodeAt(U32 n) const                 // node by number (from 1)
@@ -159,6 +174,8 @@ namespace Memory
       void        rotateRight(TreeNode *x);
 
       void        checkUnusedAlloc(Header *block, U32 size); // split off the tail past size when it can stand alone
+      void       *allocBlock(U32 size, bool array);  // alloc's work for a rounded, non-zero size
+      void        freeBlock(Header *block);           // free's work for an in-use block
       [[noreturn]] void memoryError();                // release everything, alert, exit with -1
 
       void        logDumpTraverse(MemDumpLog *bins, const TreeNode *n, U32 depth) const; // gather dump figures
