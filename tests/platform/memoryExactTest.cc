@@ -6,6 +6,7 @@
 // same text. Both heaps are validated after every step.
 //-----------------------------------------------------------------------------
 #include <gtest/gtest.h>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,6 +128,9 @@ struct Case
    U32 steps;
    U32 seed;
 };
+
+// Test listings name a case by its name, not by its bytes.
+void PrintTo(const Case &c, std::ostream *os) { *os << c.name; }
 
 class MemoryExact : public ::testing::TestWithParam<Case>
 {
