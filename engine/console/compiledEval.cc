@@ -17,6 +17,7 @@
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
+#include "console/localSlots.h"
 #include "console/numberText.h"
 #include "console/simBase.h"
 #include "core/stringTable.h"
@@ -412,6 +413,15 @@ __attribute__((always_inline)) static inline Dictionary::Entry *selectVariable(S
    return create ? frame->add(name) : frame->lookup(name);
 }
 
+// Selects a local a rewritten instruction names with its slot.
+__attribute__((always_inline)) static inline Dictionary::Entry *selectLocal(CodeWord word, bool create, Dictionary *frame)
+{
+   StringTableEntry name = LocalSlots::nameOf(word);
+   if (!frame)
+      return noFrameForLocal(name, create);
+   return create ? frame->addSlot(name, LocalSlots::slotOf(word)) : frame->lookupSlot(name, LocalSlots::slotOf(word));
+}
+
 // The object found for a name, id or path; ghosts are not visible to script.
 static SimObject *findScriptObject(const char *name)
 {
@@ -472,6 +482,8 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 {
    if (pureStmtsOnly)
       noCalls = true;
+   if (__builtin_expect(!localsResolved, 0))
+      LocalSlots::resolve(*this);
 
    // Where the stacks stood when this run began, so an ended run can put
    // them back.
@@ -524,9 +536,23 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          Con::printf("%s", traceBuffer);
       }
       Dictionary *frame = gEvalState.stack.last();
+      // Distinct plain names (checked once, when the block first ran) go
+      // straight into the new frame, each remembered by its slot.
+      // (A marked function's parameter words carry their slots.)
+      const bool marked = (code[ip + 3] & LocalSlots::DistinctParams) != 0;
+      const CodeWord nameMask = marked ? LocalSlots::NameMask : ~CodeWord(0);
+      if (marked && !gEvalState.traceOn)
+      {
+         for (U32 i = 0; i < used; i++)
+         {
+            CodeWord var = code[ip + 6 + i];
+            frame->addNewSlot(LocalSlots::nameOf(var), LocalSlots::slotOf(var))->setNewLocalText(argv[i + 1]);
+         }
+         used = 0;
+      }
       for (U32 i = 0; i < used; i++)
       {
-         StringTableEntry var = (StringTableEntry) code[ip + 6 + i];
+         StringTableEntry var = (StringTableEntry) (code[ip + 6 + i] & nameMask);
          if (!var)
             var = StringTable->insert("");
          if (var[0] == '$')
@@ -539,7 +565,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          // set one).
          bool repeated = !var[0] || gEvalState.traceOn;
          for (U32 j = 0; j < i && !repeated; j++)
-            repeated = (StringTableEntry) code[ip + 6 + j] == var;
+            repeated = (StringTableEntry) (code[ip + 6 + j] & nameMask) == var;
          if (repeated)
             frame->add(var)->setStringValue(argv[i + 1]);
          else
@@ -677,9 +703,21 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
       &&op_PushArgumentFrame,
       &&op_Breakpoint,
       &&op_default,
-      &&op_default
+      &&op_default,
+      &&op_default,   // Invalid
+      &&op_LocalLoadFloat,
+      &&op_LocalLoadUint,
+      &&op_LocalLoadString,
+      &&op_LocalSelect,
+      &&op_LocalCreateStoreFloat,
+      &&op_LocalCreateStoreUint,
+      &&op_LocalCreateStoreString,
+      &&op_LocalCreateLoadFloat,
+      &&op_LocalCreate,
    };
-   static_assert(sizeof(sgInstructionLabels) / sizeof(sgInstructionLabels[0]) == U32(Invalid), "one label per instruction");
+   static_assert(U32(NumOpcodes) == U32(Invalid) + 1, "in-memory opcodes follow the file ones");
+   static_assert(sizeof(sgInstructionLabels) / sizeof(sgInstructionLabels[0]) == U32(LocalSlots::End),
+                 "one label per instruction");
    U32 instruction;
 #define NEXT_INSTRUCTION() \
    do \
@@ -695,7 +733,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          } \
       } \
       instruction = U32(words[ip++]); \
-      if (instruction < U32(Invalid)) \
+      if (instruction < U32(LocalSlots::End)) \
          goto *sgInstructionLabels[instruction]; \
       goto dispatch; \
    } while (0)
@@ -1168,6 +1206,49 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             FOLLOW_WITH(StoreVariableUint, op_StoreVariableUint);
             FOLLOW_WITH(StoreVariableString, op_StoreVariableString);
             FOLLOW_WITH(LoadVariableFloat, op_LoadVariableFloat);
+            NEXT_INSTRUCTION();
+
+         // A local's selection rewritten when the block first ran: its slot
+         // finds the entry in the frame (localSlots.h); the instruction after
+         // it is most likely the one the opcode names.
+         case LocalSlots::LoadFloat: op_LocalLoadFloat:
+            SELECT_VARIABLE(selectLocal(words[ip++], false, localFrame));
+            FOLLOW_WITH(LoadVariableFloat, op_LoadVariableFloat);
+            NEXT_INSTRUCTION();
+         case LocalSlots::LoadUint: op_LocalLoadUint:
+            SELECT_VARIABLE(selectLocal(words[ip++], false, localFrame));
+            FOLLOW_WITH(LoadVariableUint, op_LoadVariableUint);
+            NEXT_INSTRUCTION();
+         case LocalSlots::LoadString: op_LocalLoadString:
+            SELECT_VARIABLE(selectLocal(words[ip++], false, localFrame));
+            FOLLOW_WITH(LoadVariableString, op_LoadVariableString);
+            NEXT_INSTRUCTION();
+         case LocalSlots::Select: op_LocalSelect:
+            SELECT_VARIABLE(selectLocal(words[ip++], false, localFrame));
+            NEXT_INSTRUCTION();
+         case LocalSlots::CreateStoreFloat: op_LocalCreateStoreFloat:
+            SAVE_STACKS();
+            SELECT_VARIABLE(selectLocal(words[ip++], true, localFrame));
+            FOLLOW_WITH(StoreVariableFloat, op_StoreVariableFloat);
+            NEXT_INSTRUCTION();
+         case LocalSlots::CreateStoreUint: op_LocalCreateStoreUint:
+            SAVE_STACKS();
+            SELECT_VARIABLE(selectLocal(words[ip++], true, localFrame));
+            FOLLOW_WITH(StoreVariableUint, op_StoreVariableUint);
+            NEXT_INSTRUCTION();
+         case LocalSlots::CreateStoreString: op_LocalCreateStoreString:
+            SAVE_STACKS();
+            SELECT_VARIABLE(selectLocal(words[ip++], true, localFrame));
+            FOLLOW_WITH(StoreVariableString, op_StoreVariableString);
+            NEXT_INSTRUCTION();
+         case LocalSlots::CreateLoadFloat: op_LocalCreateLoadFloat:
+            SAVE_STACKS();
+            SELECT_VARIABLE(selectLocal(words[ip++], true, localFrame));
+            FOLLOW_WITH(LoadVariableFloat, op_LoadVariableFloat);
+            NEXT_INSTRUCTION();
+         case LocalSlots::Create: op_LocalCreate:
+            SAVE_STACKS();
+            SELECT_VARIABLE(selectLocal(words[ip++], true, localFrame));
             NEXT_INSTRUCTION();
 #undef FOLLOW_WITH
          case SelectVariableByString: op_SelectVariableByString:

@@ -715,6 +715,7 @@ Dictionary::Dictionary(ExprEvalState *state)
    entryCount = 0;
    hashTable = static_cast<Entry **>(dMalloc(sizeof(Entry *) * hashTableSize));
    dMemset(hashTable, 0, sizeof(Entry *) * hashTableSize);
+   slotsUsed = LocalSlots;
    forgetRecent();
    exprState = state;
    scopeName = nullptr;
@@ -871,6 +872,9 @@ bool Dictionary::remove(Entry *ent)
    *walk = ent->nextEntry;
    if (recent[recentSlot(ent->name)] == ent)
       recent[recentSlot(ent->name)] = nullptr;
+   for (U32 i = 0; i < slotsUsed; i++)
+      if (slots[i] == ent)
+         slots[i] = nullptr;
    if (exprState && exprState->currentVariable == ent)
       exprState->currentVariable = nullptr;
    delete ent;

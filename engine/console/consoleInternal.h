@@ -294,7 +294,28 @@ class Dictionary
    // few low address bits would map to the same slots; a multiplication
    // spreads them.
    static U32 recentSlot(StringTableEntry name) { return U32((uintptr_t(name) >> 3) ^ (uintptr_t(name) >> 6)) & (RecentSlots - 1); }
-   void forgetRecent() { for (U32 i = 0; i < RecentSlots; i++) recent[i] = nullptr; }
+   void forgetRecent()
+   {
+      for (U32 i = 0; i < RecentSlots; i++)
+         recent[i] = nullptr;
+      for (U32 i = 0; i < slotsUsed; i++)
+         slots[i] = nullptr;
+      slotsUsed = 0;
+   }
+
+ public:
+   enum { LocalSlots = 32 };            ///< slot numbers a code block gives its local names
+ private:
+   // Entries found lately by the slot number code gave their name: a cache
+   // over the table, cleared as entries go, as the recent entries are.
+   Entry         *slots[LocalSlots];
+   U32            slotsUsed;            ///< slots at or past this are all null
+   void rememberSlot(U32 slot, Entry *e)
+   {
+      slots[slot] = e;
+      if (slot >= slotsUsed)
+         slotsUsed = slot + 1;
+   }
 
  public:
    StringTableEntry scopeName;       ///< for a frame: the running function
@@ -311,6 +332,32 @@ class Dictionary
       return (e && e->name == name) ? e : lookupInTable(name);
    }
    Entry      *lookupInTable(StringTableEntry name);     // lookup past the recent entries
+   /// lookup and add of a local whose code gave its name that slot (below LocalSlots).
+   Entry      *lookupSlot(StringTableEntry name, U32 slot)
+   {
+      Entry *e = slots[slot];
+      if (e && e->name == name)
+         return e;
+      e = lookup(name);
+      if (e)
+         rememberSlot(slot, e);
+      return e;
+   }
+   Entry      *addNewSlot(StringTableEntry name, U32 slot) // addNew, remembered by slot
+   {
+      Entry *e = addNew(name);
+      rememberSlot(slot, e);
+      return e;
+   }
+   Entry      *addSlot(StringTableEntry name, U32 slot)
+   {
+      Entry *e = slots[slot];
+      if (e && e->name == name)
+         return e;
+      e = add(name);
+      rememberSlot(slot, e);
+      return e;
+   }
    Entry      *add(StringTableEntry name)                // existing or new (type -1, "")
    {
       Entry *e = lookup(name);

@@ -1,0 +1,121 @@
+//-----------------------------------------------------------------------------
+// The in-memory local-slot rewrite (see localSlots.h).
+//-----------------------------------------------------------------------------
+#include "console/localSlots.h"
+
+#include "console/consoleInternal.h"
+
+using namespace Compiler;
+
+namespace
+{
+   // The opcode a local's selection becomes, by the instruction after it.
+   U32 rewrittenSelect(U32 op, U32 next)
+   {
+      if (op == SelectVariable)
+      {
+         switch (next)
+         {
+            case LoadVariableFloat:  return LocalSlots::LoadFloat;
+            case LoadVariableUint:   return LocalSlots::LoadUint;
+            case LoadVariableString: return LocalSlots::LoadString;
+            default:                 return LocalSlots::Select;
+         }
+      }
+      switch (next)
+      {
+         case StoreVariableFloat:  return LocalSlots::CreateStoreFloat;
+         case StoreVariableUint:   return LocalSlots::CreateStoreUint;
+         case StoreVariableString: return LocalSlots::CreateStoreString;
+         case LoadVariableFloat:   return LocalSlots::CreateLoadFloat;
+         default:                  return LocalSlots::Create;
+      }
+   }
+
+   // The slot of a name, given the next free one when it has none yet;
+   // false when every slot is taken.
+   bool slotFor(StringTableEntry var, StringTableEntry *names, U32 &named, U32 &slot)
+   {
+      slot = 0;
+      while (slot < named && names[slot] != var)
+         slot++;
+      if (slot == named && named < U32(Dictionary::LocalSlots))
+         names[named++] = var;
+      return slot < named;
+   }
+
+   bool isPlainLocal(StringTableEntry name)
+   {
+      return name && name[0] && name[0] != '$';
+   }
+}
+
+void LocalSlots::resolve(CodeBlock &block)
+{
+   block.localsResolved = true;
+   if (sizeof(CodeWord) < 8 || !block.code)
+      return;
+
+   CodeWord *words = block.code;
+   const U32 size = block.codeSize;
+   StringTableEntry names[Dictionary::LocalSlots];
+   U32 named = 0;
+
+   U32 ip = 0;
+   while (ip < size)
+   {
+      U32 op = U32(words[ip]);
+      // Breakpoints hide the opcode under them, and so the instruction
+      // lengths after them: the rest stays as it is.
+      if (op >= NumOpcodes || op == Breakpoint)
+         return;
+      U64 length = 1 + U64(operandCount(op));
+      if (op == DeclareFunction)
+      {
+         if (ip + 6 >= size)
+            return;
+         U32 params = U32(words[ip + 6]);
+         length += params;
+         if (U64(ip) + length > size)
+            return;
+         bool distinct = words[ip + 4] != 0;
+         for (U32 i = 0; i < params && distinct; i++)
+         {
+            StringTableEntry var = (StringTableEntry) words[ip + 7 + i];
+            distinct = isPlainLocal(var) && !(CodeWord(var) >> SlotShift);
+            for (U32 j = 0; j < i && distinct; j++)
+               distinct = (StringTableEntry) words[ip + 7 + j] != var;
+         }
+         // A marked function's parameter words carry their slots too.
+         U32 slots[Dictionary::LocalSlots];
+         for (U32 i = 0; i < params && distinct; i++)
+         {
+            distinct = i < U32(Dictionary::LocalSlots) &&
+                       slotFor((StringTableEntry) words[ip + 7 + i], names, named, slots[i]);
+         }
+         if (distinct)
+         {
+            for (U32 i = 0; i < params; i++)
+               words[ip + 7 + i] |= CodeWord(slots[i]) << SlotShift;
+            words[ip + 4] |= DistinctParams;
+         }
+      }
+      else if ((op == SelectVariable || op == SelectVariableCreate) && ip + 1 < size)
+      {
+         StringTableEntry var = (StringTableEntry) words[ip + 1];
+         if (isPlainLocal(var) && !(CodeWord(var) >> SlotShift))
+         {
+            U32 slot;
+            if (slotFor(var, names, named, slot))
+            {
+               U32 next = ip + 2 < size ? U32(words[ip + 2]) : U32(Invalid);
+               words[ip + 1] = CodeWord(var) | (CodeWord(slot) << SlotShift);
+               words[ip] = rewrittenSelect(op, next);
+            }
+         }
+      }
+      if (U64(ip) + length > size)
+         return;
+      ip += U32(length);
+   }
+}
