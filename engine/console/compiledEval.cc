@@ -714,6 +714,8 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
       &&op_LocalCreateStoreString,
       &&op_LocalCreateLoadFloat,
       &&op_LocalCreate,
+      &&op_LocalCompareJump,
+      &&op_LocalOpAssign,
    };
    static_assert(U32(NumOpcodes) == U32(Invalid) + 1, "in-memory opcodes follow the file ones");
    static_assert(sizeof(sgInstructionLabels) / sizeof(sgInstructionLabels[0]) == U32(LocalSlots::End),
@@ -1226,15 +1228,38 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          case LocalSlots::Select: op_LocalSelect:
             SELECT_VARIABLE(selectLocal(words[ip++], false, localFrame));
             NEXT_INSTRUCTION();
+         // An assignment statement stores and drops its value.
          case LocalSlots::CreateStoreFloat: op_LocalCreateStoreFloat:
             SAVE_STACKS();
             SELECT_VARIABLE(selectLocal(words[ip++], true, localFrame));
-            FOLLOW_WITH(StoreVariableFloat, op_StoreVariableFloat);
+            if (U32(words[ip]) == U32(StoreVariableFloat) && !sgWatching)
+            {
+               NEED_FLT(1);
+               if (curVar)
+                  curVar->setFloatValue(F32(floatStack[fTop]));
+               ip++;
+               if (U32(words[ip]) == U32(FloatToNone))
+               {
+                  ip++;
+                  fTop--;
+               }
+            }
             NEXT_INSTRUCTION();
          case LocalSlots::CreateStoreUint: op_LocalCreateStoreUint:
             SAVE_STACKS();
             SELECT_VARIABLE(selectLocal(words[ip++], true, localFrame));
-            FOLLOW_WITH(StoreVariableUint, op_StoreVariableUint);
+            if (U32(words[ip]) == U32(StoreVariableUint) && !sgWatching)
+            {
+               NEED_UINT(1);
+               if (curVar)
+                  curVar->setIntValue(intStack[uTop]);
+               ip++;
+               if (U32(words[ip]) == U32(UintToNone))
+               {
+                  ip++;
+                  uTop--;
+               }
+            }
             NEXT_INSTRUCTION();
          case LocalSlots::CreateStoreString: op_LocalCreateStoreString:
             SAVE_STACKS();
@@ -1250,6 +1275,58 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             SAVE_STACKS();
             SELECT_VARIABLE(selectLocal(words[ip++], true, localFrame));
             NEXT_INSTRUCTION();
+
+         // A test of a local against a float constant and its jump, in one
+         // step: the words are PushFloat k, the local's selection and load,
+         // the comparison (the local on top, k below it) and the jump.
+         case LocalSlots::CompareJump: op_LocalCompareJump:
+         {
+            if (__builtin_expect(sgWatching, 0) || fTop >= MaxStackSize - 3 || uTop >= MaxStackSize - 2)
+               goto op_PushFloat;
+            F64 constant = floats[words[ip]];
+            Dictionary::Entry *var = selectLocal(words[ip + 2], false, localFrame);
+            SELECT_VARIABLE(var);
+            F64 value = var ? F64(var->getFloatValue()) : 0.0;
+            bool r;
+            switch (U32(words[ip + 4]))
+            {
+               case FloatEqual:        r = value == constant; break;
+               case FloatGreater:      r = value > constant; break;
+               case FloatGreaterEqual: r = value >= constant; break;
+               case FloatLess:         r = value < constant; break;
+               case FloatLessEqual:    r = value <= constant; break;
+               default:                r = value != constant; break;
+            }
+            if (r == (U32(words[ip + 5]) == U32(JumpIfUintNonzero)))
+               ip = U32(words[ip + 6]);
+            else
+               ip += 7;
+            NEXT_INSTRUCTION();
+         }
+         // `%x += k` and its kin (`%x++` among them) as one step: PushFloat
+         // k, the local's selection and load, the arithmetic (the local on
+         // top), the store and the drop.
+         case LocalSlots::OpAssign: op_LocalOpAssign:
+         {
+            if (__builtin_expect(sgWatching, 0) || fTop >= MaxStackSize - 3)
+               goto op_PushFloat;
+            F64 constant = floats[words[ip]];
+            SAVE_STACKS();
+            Dictionary::Entry *var = selectLocal(words[ip + 2], true, localFrame);
+            SELECT_VARIABLE(var);
+            F64 value = var ? F64(var->getFloatValue()) : 0.0;
+            switch (U32(words[ip + 4]))
+            {
+               case FloatAdd:      value = value + constant; break;
+               case FloatSubtract: value = value - constant; break;
+               case FloatMultiply: value = value * constant; break;
+               default:            value = value / constant; break;
+            }
+            if (var)
+               var->setFloatValue(F32(value));
+            ip += 7;
+            NEXT_INSTRUCTION();
+         }
 #undef FOLLOW_WITH
          case SelectVariableByString: op_SelectVariableByString:
             SELECT_VARIABLE(selectVariable(ArrayNames::intern(STR.getStringValue(), STR.len), false, localFrame));

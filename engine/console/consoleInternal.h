@@ -298,8 +298,14 @@ class Dictionary
    {
       for (U32 i = 0; i < RecentSlots; i++)
          recent[i] = nullptr;
-      for (U32 i = 0; i < slotsUsed; i++)
-         slots[i] = nullptr;
+      // Most frames used a slot or two: cleared without a call.
+      if (slotsUsed <= 2)
+      {
+         slots[0] = nullptr;
+         slots[1] = nullptr;
+      }
+      else
+         dMemset(slots, 0, sizeof(slots[0]) * slotsUsed);
       slotsUsed = 0;
    }
 

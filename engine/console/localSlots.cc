@@ -48,6 +48,42 @@ namespace
    {
       return name && name[0] && name[0] != '$';
    }
+
+   bool isFloatComparison(U32 op)
+   {
+      return op >= FloatEqual && op <= FloatNotEqual;
+   }
+
+   bool isFloatArithmetic(U32 op)
+   {
+      return op == FloatAdd || op == FloatSubtract || op == FloatMultiply || op == FloatDivide;
+   }
+
+   // The fused form of the PushFloat at ip, or PushFloat. The local's
+   // selection inside it is rewritten when the walk reaches it; its slot is
+   // taken here, so that rewrite is sure to happen.
+   U32 fusedPushFloat(const CodeWord *words, U32 ip, U32 size, StringTableEntry *names, U32 &named)
+   {
+      if (U64(ip) + 8 > size)
+         return PushFloat;
+      U32 select = U32(words[ip + 2]);
+      if (select != SelectVariable && select != SelectVariableCreate)
+         return PushFloat;
+      StringTableEntry var = (StringTableEntry) words[ip + 3];
+      if (!isPlainLocal(var) || (CodeWord(var) >> LocalSlots::SlotShift) || U32(words[ip + 4]) != LoadVariableFloat)
+         return PushFloat;
+      U32 fused = PushFloat;
+      if (select == SelectVariable && isFloatComparison(U32(words[ip + 5])) &&
+          (U32(words[ip + 6]) == JumpIfUintZero || U32(words[ip + 6]) == JumpIfUintNonzero))
+         fused = LocalSlots::CompareJump;
+      else if (select == SelectVariableCreate && isFloatArithmetic(U32(words[ip + 5])) &&
+               U32(words[ip + 6]) == StoreVariableFloat && U32(words[ip + 7]) == FloatToNone)
+         fused = LocalSlots::OpAssign;
+      U32 slot;
+      if (fused != PushFloat && !slotFor(var, names, named, slot))
+         fused = PushFloat;
+      return fused;
+   }
 }
 
 void LocalSlots::resolve(CodeBlock &block)
@@ -114,6 +150,8 @@ void LocalSlots::resolve(CodeBlock &block)
             }
          }
       }
+      else if (op == PushFloat)
+         words[ip] = fusedPushFloat(words, ip, size, names, named);
       if (U64(ip) + length > size)
          return;
       ip += U32(length);

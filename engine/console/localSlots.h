@@ -38,6 +38,11 @@ namespace LocalSlots
       CreateStoreString,                  // ... StoreVariableString
       CreateLoadFloat,                    // ... LoadVariableFloat
       Create,                             // SelectVariableCreate, anything else
+      // Whole statements and tests over a local and a float constant, in
+      // place of the PushFloat that begins them (the words after it stay
+      // as they were, and run one by one while instructions are counted):
+      CompareJump,      // PushFloat k, local's SelectVariable, LoadVariableFloat, a float comparison, JumpIfUint(Non)zero
+      OpAssign,         // PushFloat k, local's SelectVariableCreate, LoadVariableFloat, float + - * /, StoreVariableFloat, FloatToNone
       End                                 // one past the last in-memory opcode
    };
 

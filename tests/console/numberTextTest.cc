@@ -148,7 +148,16 @@ namespace
                        "function ntLocal(%t) { %v = %t * 1; return %v; }"
                        "function ntLocalText(%t) { %v = %t; %w = %v * 1; return %w; }"
                        "function ntThree(%a, %b, %c) { return %b; }"
-                       "function ntInt(%t) { return %t | 0; }");
+                       "function ntInt(%t) { return %t | 0; }"
+                       // A local tested against a constant, and changed by
+                       // one, in the forms loops use.
+                       "function ntBump(%t, %k) { %v = %t; %v += 0.5; %v -= %k; %v *= 3; %v /= 7; %v++; %v--; "
+                       "  return %v; }"
+                       "function ntTests(%t) { %v = %t; %r = \"\";"
+                       "  if (%v < 2.5) %r = %r @ \"<\"; if (%v <= 2.5) %r = %r @ \"l\";"
+                       "  if (%v > 2.5) %r = %r @ \">\"; if (%v >= 2.5) %r = %r @ \"g\";"
+                       "  if (%v == 2.5) %r = %r @ \"=\"; if (%v != 2.5) %r = %r @ \"!\";"
+                       "  for (%n = 0; %n < %v && %n < 3; %n++) %r = %r @ %n; return %r; }");
       }
       void SetUp() override
       {
@@ -193,6 +202,16 @@ TEST_F(NumberPathTest, EdgeCasesPrintWhatTheTextRoundTripGives)
       EXPECT_EQ(eval("NtTarget.g[1] = ntMul(" + lit + "); return NtTarget.g[1] * 1;"), twice(t));
       // A variable used as an integer: its number truncated, "%d".
       EXPECT_EQ(eval("return ntInt(" + lit + ");"), asInt(t));
+      // Tests and changes of a local give what a global's would.
+      EXPECT_EQ(eval("return ntBump(" + lit + ", 0.25);"),
+                eval("$ntV = " + lit + "; $ntV += 0.5; $ntV -= 0.25; $ntV *= 3; $ntV /= 7; $ntV++; $ntV--; "
+                     "return $ntV;"));
+      EXPECT_EQ(eval("return ntTests(" + lit + ");"),
+                eval("$ntV = " + lit + "; $ntR = \"\"; if ($ntV < 2.5) $ntR = $ntR @ \"<\"; "
+                     "if ($ntV <= 2.5) $ntR = $ntR @ \"l\"; if ($ntV > 2.5) $ntR = $ntR @ \">\"; "
+                     "if ($ntV >= 2.5) $ntR = $ntR @ \"g\"; if ($ntV == 2.5) $ntR = $ntR @ \"=\"; "
+                     "if ($ntV != 2.5) $ntR = $ntR @ \"!\"; "
+                     "for ($ntN = 0; $ntN < $ntV && $ntN < 3; $ntN++) $ntR = $ntR @ $ntN; return $ntR;"));
    }
    // Values computed in the script, not read from text.
    struct Expr { const char *script; double value; } exprs[] = {
