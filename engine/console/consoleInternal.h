@@ -21,6 +21,15 @@
 class ExprEvalState;
 class CodeBlock;
 
+// The few small steps every script call takes are meant to become part of
+// the interpreter's loop, which is too large for the compiler to take them
+// in on its own.
+#if defined(__GNUC__)
+#define EF_CALL_INLINE inline __attribute__((always_inline))
+#else
+#define EF_CALL_INLINE inline
+#endif
+
 /// The shared empty-string marker of dictionary entries with no text.
 extern char *typeValueEmpty;
 class Stream;
@@ -165,7 +174,7 @@ class Dictionary
 
       Entry(StringTableEntry name);
       ~Entry();
-      void        reuse(StringTableEntry name)       // as newly made, keeping a small text buffer
+      EF_CALL_INLINE void reuse(StringTableEntry name) // as newly made, keeping a small text buffer
       {
          this->name = name;
          nextEntry = nullptr;
@@ -223,7 +232,7 @@ class Dictionary
 #endif
       }
       void        setStringValue(const char *value); // text store; "" deletes a $ variable
-      void        setNewLocalText(const char *value) // setStringValue of a local just made, from text elsewhere
+      EF_CALL_INLINE void setNewLocalText(const char *value) // setStringValue of a local just made, from text elsewhere
       {
          if (!storePlainInteger(value))
             setStringValue(value);
@@ -235,7 +244,7 @@ class Dictionary
       /// gives (minus zero kept), as NumberText::toFloat has it. False, with
       /// nothing stored, for other text or no buffer of its own: the pass
       /// stops at the first other character.
-      bool        storePlainInteger(const char *value)
+      EF_CALL_INLINE bool storePlainInteger(const char *value)
       {
          if (sval == typeValueEmpty)
             return false;
@@ -349,7 +358,7 @@ class Dictionary
          rememberSlot(slot, e);
       return e;
    }
-   Entry      *addNewSlot(StringTableEntry name, U32 slot) // addNew, remembered by slot
+   EF_CALL_INLINE Entry *addNewSlot(StringTableEntry name, U32 slot) // addNew, remembered by slot
    {
       Entry *e = addNew(name);
       rememberSlot(slot, e);
@@ -369,7 +378,7 @@ class Dictionary
       Entry *e = lookup(name);
       return e ? e : addNew(name);
    }
-   inline Entry *addNew(StringTableEntry name);          // add of a name not yet present
+   EF_CALL_INLINE Entry *addNew(StringTableEntry name);  // add of a name not yet present
    Entry      *addNewSlow(StringTableEntry name);        // addNew when the table grows or nothing is pooled
    U32         recycleBucket(U32 i, Entry *&pool);       // one bucket's entries to the pool; how many
    bool        remove(Entry *);                          // unlink and free; false: not ours
@@ -421,7 +430,7 @@ class ExprEvalState
    ExprEvalState();
    ~ExprEvalState();
 
-   void pushFrame(StringTableEntry frameName, Namespace *ns)
+   EF_CALL_INLINE void pushFrame(StringTableEntry frameName, Namespace *ns)
    {
       Dictionary *newFrame;
       if (framePool.size())
@@ -460,7 +469,7 @@ class ExprEvalState
 extern ExprEvalState gEvalState;
 
 // The common add: room in the table and an entry in the pool.
-inline Dictionary::Entry *Dictionary::addNew(StringTableEntry name)
+EF_CALL_INLINE Dictionary::Entry *Dictionary::addNew(StringTableEntry name)
 {
    if (entryCount >= hashTableSize * 2 || !exprState || !exprState->entryPool)
       return addNewSlow(name);
