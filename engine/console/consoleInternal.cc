@@ -722,6 +722,7 @@ Dictionary::Dictionary(ExprEvalState *state)
    scopeNamespace = nullptr;
    code = nullptr;
    ip = 0;
+   nextPooled = nullptr;
 }
 
 Dictionary::~Dictionary()
@@ -1046,6 +1047,7 @@ void Dictionary::exportVariables(const char *varString, const char *fileName, bo
 ExprEvalState::ExprEvalState() : globalVars(this)
 {
    entryPool = nullptr;
+   framePool = nullptr;
    thisObject = nullptr;
    currentVariable = nullptr;
    traceOn = false;
@@ -1055,9 +1057,12 @@ ExprEvalState::~ExprEvalState()
 {
    while (stack.size())
       popFrame();
-   for (U32 i = 0; i < framePool.size(); i++)
-      delete framePool[i];
-   framePool.clear();
+   while (framePool)
+   {
+      Dictionary *next = framePool->nextPooled;
+      delete framePool;
+      framePool = next;
+   }
    while (entryPool)
    {
       Dictionary::Entry *next = entryPool->nextEntry;

@@ -337,6 +337,7 @@ class Dictionary
    Namespace       *scopeNamespace;  ///< for a frame: where it was found
    CodeBlock       *code;
    U32              ip;
+   Dictionary      *nextPooled;      ///< for a finished frame: the next one kept for reuse
 
    Dictionary(ExprEvalState *state);
    ~Dictionary();
@@ -424,7 +425,7 @@ class ExprEvalState
 
    // Frames and variable entries of finished calls, kept for the next ones
    // so a call allocates nothing once its depth has been reached before.
-   Vector<Dictionary *> framePool;
+   Dictionary          *framePool;       ///< linked through nextPooled
    Dictionary::Entry   *entryPool;       ///< linked through nextEntry
 
    ExprEvalState();
@@ -433,10 +434,10 @@ class ExprEvalState
    EF_CALL_INLINE void pushFrame(StringTableEntry frameName, Namespace *ns)
    {
       Dictionary *newFrame;
-      if (framePool.size())
+      if (framePool)
       {
-         newFrame = framePool.last();
-         framePool.pop_back();
+         newFrame = framePool;
+         framePool = newFrame->nextPooled;
          newFrame->code = nullptr;
          newFrame->ip = 0;
       }
@@ -457,7 +458,8 @@ class ExprEvalState
       if (last->getHashTableSize() == 15)
       {
          last->recycle();
-         framePool.push_back(last);
+         last->nextPooled = framePool;
+         framePool = last;
       }
       else
          delete last;
