@@ -716,6 +716,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
       &&op_LocalCreate,
       &&op_LocalCompareJump,
       &&op_LocalOpAssign,
+      &&op_LocalLoadFloatArith,
    };
    static_assert(U32(NumOpcodes) == U32(Invalid) + 1, "in-memory opcodes follow the file ones");
    static_assert(sizeof(sgInstructionLabels) / sizeof(sgInstructionLabels[0]) == U32(LocalSlots::End),
@@ -1217,6 +1218,27 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             SELECT_VARIABLE(selectLocal(words[ip++], false, localFrame));
             FOLLOW_WITH(LoadVariableFloat, op_LoadVariableFloat);
             NEXT_INSTRUCTION();
+         // A local's value taken into the float below it: its selection,
+         // load and the arithmetic (the local on top) in one step.
+         case LocalSlots::LoadFloatArith: op_LocalLoadFloatArith:
+         {
+            if (__builtin_expect(sgWatching, 0) || fTop < 1 || fTop >= MaxStackSize - 1)
+               goto op_LocalLoadFloat;
+            Dictionary::Entry *var = selectLocal(words[ip], false, localFrame);
+            SELECT_VARIABLE(var);
+            F64 value = var ? F64(var->getFloatValue()) : 0.0;
+            F64 below = floatStack[fTop];
+            switch (U32(words[ip + 2]))
+            {
+               case FloatAdd:      value = value + below; break;
+               case FloatSubtract: value = value - below; break;
+               case FloatMultiply: value = value * below; break;
+               default:            value = value / below; break;
+            }
+            floatStack[fTop] = value;
+            ip += 3;
+            NEXT_INSTRUCTION();
+         }
          case LocalSlots::LoadUint: op_LocalLoadUint:
             SELECT_VARIABLE(selectLocal(words[ip++], false, localFrame));
             FOLLOW_WITH(LoadVariableUint, op_LoadVariableUint);

@@ -9,14 +9,19 @@ using namespace Compiler;
 
 namespace
 {
-   // The opcode a local's selection becomes, by the instruction after it.
-   U32 rewrittenSelect(U32 op, U32 next)
+   bool isFloatArithmetic(U32 op)
+   {
+      return op == FloatAdd || op == FloatSubtract || op == FloatMultiply || op == FloatDivide;
+   }
+
+   // The opcode a local's selection becomes, by the two instructions after it.
+   U32 rewrittenSelect(U32 op, U32 next, U32 after)
    {
       if (op == SelectVariable)
       {
          switch (next)
          {
-            case LoadVariableFloat:  return LocalSlots::LoadFloat;
+            case LoadVariableFloat:  return isFloatArithmetic(after) ? LocalSlots::LoadFloatArith : LocalSlots::LoadFloat;
             case LoadVariableUint:   return LocalSlots::LoadUint;
             case LoadVariableString: return LocalSlots::LoadString;
             default:                 return LocalSlots::Select;
@@ -54,10 +59,6 @@ namespace
       return op >= FloatEqual && op <= FloatNotEqual;
    }
 
-   bool isFloatArithmetic(U32 op)
-   {
-      return op == FloatAdd || op == FloatSubtract || op == FloatMultiply || op == FloatDivide;
-   }
 
    // The fused form of the PushFloat at ip, or PushFloat. The local's
    // selection inside it is rewritten when the walk reaches it; its slot is
@@ -145,8 +146,9 @@ void LocalSlots::resolve(CodeBlock &block)
             if (slotFor(var, names, named, slot))
             {
                U32 next = ip + 2 < size ? U32(words[ip + 2]) : U32(Invalid);
+               U32 after = ip + 3 < size ? U32(words[ip + 3]) : U32(Invalid);
                words[ip + 1] = CodeWord(var) | (CodeWord(slot) << SlotShift);
-               words[ip] = rewrittenSelect(op, next);
+               words[ip] = rewrittenSelect(op, next, after);
             }
          }
       }

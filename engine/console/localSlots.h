@@ -43,6 +43,7 @@ namespace LocalSlots
       // as they were, and run one by one while instructions are counted):
       CompareJump,      // PushFloat k, local's SelectVariable, LoadVariableFloat, a float comparison, JumpIfUint(Non)zero
       OpAssign,         // PushFloat k, local's SelectVariableCreate, LoadVariableFloat, float + - * /, StoreVariableFloat, FloatToNone
+      LoadFloatArith,   // local's SelectVariable, LoadVariableFloat, float + - * / with the value below
       End                                 // one past the last in-memory opcode
    };
 

@@ -153,6 +153,8 @@ namespace
                        // one, in the forms loops use.
                        "function ntBump(%t, %k) { %v = %t; %v += 0.5; %v -= %k; %v *= 3; %v /= 7; %v++; %v--; "
                        "  return %v; }"
+                       "function ntArith(%t, %k) { %v = %t; return (%k - %v) SPC (2 * %v + %k) SPC (%k / %v) SPC "
+                       "  (%v * %v - %k); }"
                        "function ntTests(%t) { %v = %t; %r = \"\";"
                        "  if (%v < 2.5) %r = %r @ \"<\"; if (%v <= 2.5) %r = %r @ \"l\";"
                        "  if (%v > 2.5) %r = %r @ \">\"; if (%v >= 2.5) %r = %r @ \"g\";"
@@ -206,6 +208,9 @@ TEST_F(NumberPathTest, EdgeCasesPrintWhatTheTextRoundTripGives)
       EXPECT_EQ(eval("return ntBump(" + lit + ", 0.25);"),
                 eval("$ntV = " + lit + "; $ntV += 0.5; $ntV -= 0.25; $ntV *= 3; $ntV /= 7; $ntV++; $ntV--; "
                      "return $ntV;"));
+      EXPECT_EQ(eval("return ntArith(" + lit + ", 0.25);"),
+                eval("$ntV = " + lit + "; $ntK = 0.25; return ($ntK - $ntV) SPC (2 * $ntV + $ntK) SPC ($ntK / $ntV) SPC "
+                     "($ntV * $ntV - $ntK);"));
       EXPECT_EQ(eval("return ntTests(" + lit + ");"),
                 eval("$ntV = " + lit + "; $ntR = \"\"; if ($ntV < 2.5) $ntR = $ntR @ \"<\"; "
                      "if ($ntV <= 2.5) $ntR = $ntR @ \"l\"; if ($ntV > 2.5) $ntR = $ntR @ \">\"; "
