@@ -307,11 +307,13 @@ class Dictionary
    {
       for (U32 i = 0; i < RecentSlots; i++)
          recent[i] = nullptr;
-      // Most frames used a slot or two: cleared without a call.
-      if (slotsUsed <= 2)
+      // Most frames used a few slots: cleared without a call.
+      if (slotsUsed <= 4)
       {
          slots[0] = nullptr;
          slots[1] = nullptr;
+         slots[2] = nullptr;
+         slots[3] = nullptr;
       }
       else
          dMemset(slots, 0, sizeof(slots[0]) * slotsUsed);
