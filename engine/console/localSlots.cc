@@ -87,11 +87,36 @@ namespace
    }
 }
 
+// The opcodes the line table keeps for breakpoints follow the rewrite, so a
+// breakpoint runs, and gives back, the instruction now in its place (a
+// rewritten selection's name word carries its slot, which only the
+// rewritten opcode reads).
+static void updateBreakOpcodes(CodeBlock &block)
+{
+   if (!block.linePairsPacked)
+      return;
+   for (U32 i = 0; i < block.lineBreakPairCount; i++)
+   {
+      LinePair &pair = block.lineBreakPairs[i];
+      if (pair.ip >= block.codeSize)
+         continue;
+      U32 op = U32(block.code[pair.ip]);
+      if (op != Breakpoint)
+         pair.instLine = (pair.instLine & ~0xFFu) | (op & 0xFF);
+   }
+}
+
 void LocalSlots::resolve(CodeBlock &block)
 {
    block.localsResolved = true;
    if (sizeof(CodeWord) < 8 || !block.code)
       return;
+   rewrite(block);
+   updateBreakOpcodes(block);
+}
+
+void LocalSlots::rewrite(CodeBlock &block)
+{
 
    CodeWord *words = block.code;
    const U32 size = block.codeSize;

@@ -44,7 +44,7 @@ namespace LocalSlots
       CompareJump,      // PushFloat k, local's SelectVariable, LoadVariableFloat, a float comparison, JumpIfUint(Non)zero
       OpAssign,         // PushFloat k, local's SelectVariableCreate, LoadVariableFloat, float + - * /, StoreVariableFloat, FloatToNone
       LoadFloatArith,   // local's SelectVariable, LoadVariableFloat, float + - * / with the value below
-      End                                 // one past the last in-memory opcode
+      End                                 // one past the last in-memory opcode (below 256: line tables keep opcodes in a byte)
    };
 
    enum
@@ -64,6 +64,7 @@ namespace LocalSlots
    /// Rewrites the block's local selections and marks its functions; runs
    /// once per block (CodeBlock::localsResolved).
    void resolve(CodeBlock &block);
+   void rewrite(CodeBlock &block);      // resolve's walk over the instructions
 }
 
 #endif // _EF_LOCALSLOTS_H_

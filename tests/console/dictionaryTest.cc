@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include "core/fileStream.h"
 #include "consoleTestEnv.h"
+#include "console/codeBlock.h"
 #include "console/compiledEval.h"
 #include "console/consoleInternal.h"
 #include "core/stringTable.h"
@@ -397,4 +398,43 @@ TEST_F(LocalSlotTest, CountedRunsEndWhereUnfusedOnesDo)
       EXPECT_EQ(Con::getVariable("$lsL"), std::string(Con::getVariable("$lsG")));
    }
    EXPECT_TRUE(cap.contains("Script ran out of its instruction budget: the script was ended."));
+}
+
+// Breakpoints over a block whose locals were rewritten run, and give back,
+// the rewritten instructions, whether the line table kept its opcodes before
+// the block first ran or after: results stay the same with them in and out.
+TEST_F(LocalSlotTest, BreakpointsOverRewrittenCode)
+{
+   const char *fn = "{\n %t = 0;\n for (%i = 0; %i < %n; %i++)\n %t += %i * 2;\n if (%t > 5)\n %t++;\n"
+                    " %u = %t;\n return %u SPC %i;\n}\n";
+   for (bool packedFirst : {false, true})
+   {
+      SCOPED_TRACE(packedFirst);
+      std::string name = packedFirst ? "lsBrkPacked" : "lsBrk";
+      std::string text = "function " + name + "(%n) " + fn;
+      // Compiled, given its packed line table when asked, then run.
+      CodeBlock *compiled = new CodeBlock;
+      ASSERT_TRUE(compiled->compileText(ste("lsBrk.cs"), text.c_str(), false));
+      if (packedFirst)
+         compiled->calcBreakList();
+      compiled->exec(0, "lsBrk.cs", nullptr, 0, nullptr, false, false);
+      Namespace::Entry *entry = Namespace::global()->lookup(ste(name.c_str()));
+      ASSERT_NE(entry, nullptr);
+      ASSERT_NE(entry->mCode, nullptr);
+      CodeBlock *block = entry->mCode;
+      std::string call = "return " + name + "(4);";
+      EXPECT_EQ(eval(call.c_str()), "13 4");   // the first run rewrites the block
+      block->setAllBreaks();
+      EXPECT_EQ(eval(call.c_str()), "13 4");
+      block->clearAllBreaks();
+      EXPECT_EQ(eval(call.c_str()), "13 4");
+   }
+   // Set before a block first runs, breakpoints leave it as compiled.
+   eval("function lsBrk2(%a, %b) {\n %c = %a * %b;\n %c += 1;\n return %c - %a;\n}\n");
+   Namespace::Entry *entry2 = Namespace::global()->lookup(ste("lsBrk2"));
+   ASSERT_NE(entry2, nullptr);
+   entry2->mCode->setAllBreaks();
+   EXPECT_EQ(eval("return lsBrk2(3, 4);"), "10");
+   entry2->mCode->clearAllBreaks();
+   EXPECT_EQ(eval("return lsBrk2(3, 4);"), "10");
 }
