@@ -124,8 +124,16 @@ void LocalSlots::rewrite(CodeBlock &block)
    U32 named = 0;
 
    U32 ip = 0;
+   // Each function body numbers its own names (a frame runs one function),
+   // as does the top-level code around them.
+   U32 bodyEnd = 0;
    while (ip < size)
    {
+      if (bodyEnd && ip >= bodyEnd)
+      {
+         named = 0;
+         bodyEnd = 0;
+      }
       U32 op = U32(words[ip]);
       // Breakpoints hide the opcode under them, and so the instruction
       // lengths after them: the rest stays as it is.
@@ -140,6 +148,8 @@ void LocalSlots::rewrite(CodeBlock &block)
          length += params;
          if (U64(ip) + length > size)
             return;
+         named = 0;
+         bodyEnd = U32(words[ip + 5]);
          bool distinct = words[ip + 4] != 0;
          for (U32 i = 0; i < params && distinct; i++)
          {
