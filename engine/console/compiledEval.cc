@@ -1219,7 +1219,10 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             FOLLOW_WITH(LoadVariableFloat, op_LoadVariableFloat);
             NEXT_INSTRUCTION();
          // A local's value taken into the float below it: its selection,
-         // load and the arithmetic (the local on top) in one step.
+         // load and the arithmetic (the local on top) in one step. Which of
+         // two NaNs a sum or product keeps is the machine's choice of
+         // operand order, so one with two NaNs takes the steps one by one,
+         // as it would unfused.
          case LocalSlots::LoadFloatArith: op_LocalLoadFloatArith:
          {
             if (__builtin_expect(sgWatching, 0) || fTop < 1 || fTop >= MaxStackSize - 1)
@@ -1228,6 +1231,12 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             SELECT_VARIABLE(var);
             F64 value = var ? F64(var->getFloatValue()) : 0.0;
             F64 below = floatStack[fTop];
+            if (__builtin_expect(std::isnan(value) && std::isnan(below), 0))
+            {
+               PUSH_FLT(value);
+               ip += 2;
+               NEXT_INSTRUCTION();
+            }
             switch (U32(words[ip + 2]))
             {
                case FloatAdd:      value = value + below; break;
@@ -1337,6 +1346,14 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             Dictionary::Entry *var = selectLocal(words[ip + 2], true, localFrame);
             SELECT_VARIABLE(var);
             F64 value = var ? F64(var->getFloatValue()) : 0.0;
+            if (__builtin_expect(std::isnan(value) && std::isnan(constant), 0))
+            {
+               // Two NaNs: the steps one by one (see LoadFloatArith).
+               PUSH_FLT(constant);
+               PUSH_FLT(value);
+               ip += 4;
+               NEXT_INSTRUCTION();
+            }
             switch (U32(words[ip + 4]))
             {
                case FloatAdd:      value = value + constant; break;

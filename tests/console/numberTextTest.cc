@@ -153,6 +153,11 @@ namespace
                        // one, in the forms loops use.
                        "function ntBump(%t, %k) { %v = %t; %v += 0.5; %v -= %k; %v *= 3; %v /= 7; %v++; %v--; "
                        "  return %v; }"
+                       "function ntNaNs(%x, %y) { %a = %x * 1; %b = %y * 1; %c = %a; %c += %b * 1; %d = %b; "
+                       "  %d *= %a; return (%a + %b) SPC (%b + %a) SPC (%a * %b) SPC (%a - %b) SPC (%b / %a) SPC %c SPC %d; }"
+                       "function ntNaNsG(%x, %y) { $ntA = %x * 1; $ntB = %y * 1; $ntC = $ntA; $ntC += $ntB * 1; $ntD = $ntB; "
+                       "  $ntD *= $ntA; $ntR = ($ntA + $ntB) SPC ($ntB + $ntA) SPC ($ntA * $ntB) SPC ($ntA - $ntB) SPC "
+                       "  ($ntB / $ntA) SPC $ntC SPC $ntD; }"
                        "function ntArith(%t, %k) { %v = %t; return (%k - %v) SPC (2 * %v + %k) SPC (%k / %v) SPC "
                        "  (%v * %v - %k); }"
                        "function ntTests(%t) { %v = %t; %r = \"\";"
@@ -217,6 +222,14 @@ TEST_F(NumberPathTest, EdgeCasesPrintWhatTheTextRoundTripGives)
                      "if ($ntV >= 2.5) $ntR = $ntR @ \"g\"; if ($ntV == 2.5) $ntR = $ntR @ \"=\"; "
                      "if ($ntV != 2.5) $ntR = $ntR @ \"!\"; "
                      "for ($ntN = 0; $ntN < $ntV && $ntN < 3; $ntN++) $ntR = $ntR @ $ntN; return $ntR;"));
+   }
+   // Two NaNs of opposite signs: sums and products of locals keep the one
+   // the same arithmetic on globals keeps.
+   for (const char *pair : {"\"nan\", \"-nan\"", "\"-nan\", \"nan\""})
+   {
+      SCOPED_TRACE(pair);
+      EXPECT_EQ(eval(std::string("return ntNaNs(") + pair + ");"),
+                eval(std::string("ntNaNsG(") + pair + "); return $ntR;"));
    }
    // Values computed in the script, not read from text.
    struct Expr { const char *script; double value; } exprs[] = {
