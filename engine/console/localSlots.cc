@@ -59,7 +59,6 @@ namespace
       return op >= FloatEqual && op <= FloatNotEqual;
    }
 
-
    // The fused form of the PushFloat at ip, or PushFloat. The local's
    // selection inside it is rewritten when the walk reaches it; its slot is
    // taken here, so that rewrite is sure to happen.
@@ -87,37 +86,11 @@ namespace
    }
 }
 
-// The opcodes the line table keeps for breakpoints follow the rewrite, so a
-// breakpoint runs, and gives back, the instruction now in its place (a
-// rewritten selection's name word carries its slot, which only the
-// rewritten opcode reads).
-static void updateBreakOpcodes(CodeBlock &block)
+// The walk over the instructions: selections of locals and the statements
+// and tests over them are rewritten, functions with distinct parameters marked.
+static void rewrite(CodeBlock &block)
 {
-   if (!block.linePairsPacked)
-      return;
-   for (U32 i = 0; i < block.lineBreakPairCount; i++)
-   {
-      LinePair &pair = block.lineBreakPairs[i];
-      if (pair.ip >= block.codeSize)
-         continue;
-      U32 op = U32(block.code[pair.ip]);
-      if (op != Breakpoint)
-         pair.instLine = (pair.instLine & ~0xFFu) | (op & 0xFF);
-   }
-}
-
-void LocalSlots::resolve(CodeBlock &block)
-{
-   block.localsResolved = true;
-   if (sizeof(CodeWord) < 8 || !block.code)
-      return;
-   rewrite(block);
-   updateBreakOpcodes(block);
-}
-
-void LocalSlots::rewrite(CodeBlock &block)
-{
-
+   using namespace LocalSlots;
    CodeWord *words = block.code;
    const U32 size = block.codeSize;
    StringTableEntry names[Dictionary::LocalSlots];
@@ -193,4 +166,32 @@ void LocalSlots::rewrite(CodeBlock &block)
          return;
       ip += U32(length);
    }
+}
+
+// The opcodes the line table keeps for breakpoints follow the rewrite, so a
+// breakpoint runs, and gives back, the instruction now in its place (a
+// rewritten selection's name word carries its slot, which only the
+// rewritten opcode reads).
+static void updateBreakOpcodes(CodeBlock &block)
+{
+   if (!block.linePairsPacked)
+      return;
+   for (U32 i = 0; i < block.lineBreakPairCount; i++)
+   {
+      LinePair &pair = block.lineBreakPairs[i];
+      if (pair.ip >= block.codeSize)
+         continue;
+      U32 op = U32(block.code[pair.ip]);
+      if (op != Breakpoint)
+         pair.instLine = (pair.instLine & ~0xFFu) | (op & 0xFF);
+   }
+}
+
+void LocalSlots::resolve(CodeBlock &block)
+{
+   block.localsResolved = true;
+   if (sizeof(CodeWord) < 8 || !block.code)
+      return;
+   rewrite(block);
+   updateBreakOpcodes(block);
 }

@@ -64,7 +64,6 @@ namespace LocalSlots
    /// Rewrites the block's local selections and marks its functions; runs
    /// once per block (CodeBlock::localsResolved).
    void resolve(CodeBlock &block);
-   void rewrite(CodeBlock &block);      // resolve's walk over the instructions
 }
 
 #endif // _EF_LOCALSLOTS_H_
