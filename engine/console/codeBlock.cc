@@ -29,7 +29,7 @@ CodeBlock::CodeBlock()
    : name(NULL), globalStrings(NULL), functionStrings(NULL), globalStringsSize(0), functionStringsSize(0),
      globalFloats(NULL), functionFloats(NULL), globalFloatsCount(0), functionFloatsCount(0),
      codeSize(0), code(NULL), refCount(0), lineBreakPairCount(0), lineBreakPairs(NULL),
-     breakListSize(0), breakList(NULL), linePairsPacked(false), nextFile(NULL)
+     breakListSize(0), breakList(NULL), linePairsPacked(false), localsResolved(false), nextFile(NULL)
 {
 }
 
@@ -55,6 +55,7 @@ void CodeBlock::freeContents()
    globalStringsSize = functionStringsSize = globalFloatsCount = functionFloatsCount = 0;
    codeSize = lineBreakPairCount = breakListSize = 0;
    linePairsPacked = false;
+   localsResolved = false;
 }
 
 // A newer block of the same name takes the older one's place in the list;

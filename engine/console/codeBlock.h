@@ -53,6 +53,7 @@ public:
    U32              breakListSize;
    U32             *breakList;         // runs: lines without code, then lines with code
    bool             linePairsPacked;   // calcBreakList has packed instLine
+   bool             localsResolved;    // the in-memory local-slot rewrite is done (localSlots.h)
    CodeBlock       *nextFile;          // next named block
 
    static CodeBlock *codeBlockList;    // every named block

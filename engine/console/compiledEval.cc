@@ -19,6 +19,7 @@
 #include "console/consoleInternal.h"
 #include "console/consoleObject.h"
 #include "console/consoleTypes.h"
+#include "console/localSlots.h"
 #include "console/numberText.h"
 #include "console/simBase.h"
 #include "core/stringTable.h"
@@ -432,6 +433,15 @@ __attribute__((always_inline)) static inline Dictionary::Entry *selectVariable(S
    return create ? frame->add(name) : frame->lookup(name);
 }
 
+// Selects a local a rewritten instruction names with its slot.
+__attribute__((always_inline)) static inline Dictionary::Entry *selectLocal(CodeWord word, bool create, Dictionary *frame)
+{
+   StringTableEntry name = LocalSlots::nameOf(word);
+   if (!frame)
+      return noFrameForLocal(name, create);
+   return create ? frame->addSlot(name, LocalSlots::slotOf(word)) : frame->lookupSlot(name, LocalSlots::slotOf(word));
+}
+
 // The object found for a name, id or path; ghosts are not visible to script.
 static SimObject *findScriptObject(const char *name)
 {
@@ -492,6 +502,8 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 {
    if (pureStmtsOnly)
       noCalls = true;
+   if (__builtin_expect(!localsResolved, 0))
+      LocalSlots::resolve(*this);
 
    // Where the stacks stood when this run began, so an ended run can put
    // them back.
@@ -544,9 +556,23 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          Con::printf("%s", traceBuffer);
       }
       Dictionary *frame = gEvalState.stack.last();
+      // Distinct plain names (checked once, when the block first ran) go
+      // straight into the new frame, each remembered by its slot.
+      // (A marked function's parameter words carry their slots.)
+      const bool marked = (code[ip + 3] & LocalSlots::DistinctParams) != 0;
+      const CodeWord nameMask = marked ? LocalSlots::NameMask : ~CodeWord(0);
+      if (marked && !gEvalState.traceOn)
+      {
+         for (U32 i = 0; i < used; i++)
+         {
+            CodeWord var = code[ip + 6 + i];
+            frame->addNewSlot(LocalSlots::nameOf(var), LocalSlots::slotOf(var))->setNewLocalText(argv[i + 1]);
+         }
+         used = 0;
+      }
       for (U32 i = 0; i < used; i++)
       {
-         StringTableEntry var = (StringTableEntry) code[ip + 6 + i];
+         StringTableEntry var = (StringTableEntry) (code[ip + 6 + i] & nameMask);
          if (!var)
             var = StringTable->insert("");
          if (var[0] == '$')
@@ -559,7 +585,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          // set one).
          bool repeated = !var[0] || gEvalState.traceOn;
          for (U32 j = 0; j < i && !repeated; j++)
-            repeated = (StringTableEntry) code[ip + 6 + j] == var;
+            repeated = (StringTableEntry) (code[ip + 6 + j] & nameMask) == var;
          if (repeated)
             frame->add(var)->setStringValue(argv[i + 1]);
          else
@@ -697,9 +723,24 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
       &&op_PushArgumentFrame,
       &&op_Breakpoint,
       &&op_default,
-      &&op_default
+      &&op_default,
+      &&op_default,   // Invalid
+      &&op_LocalLoadFloat,
+      &&op_LocalLoadUint,
+      &&op_LocalLoadString,
+      &&op_LocalSelect,
+      &&op_LocalCreateStoreFloat,
+      &&op_LocalCreateStoreUint,
+      &&op_LocalCreateStoreString,
+      &&op_LocalCreateLoadFloat,
+      &&op_LocalCreate,
+      &&op_LocalCompareJump,
+      &&op_LocalOpAssign,
+      &&op_LocalLoadFloatArith,
    };
-   static_assert(sizeof(sgInstructionLabels) / sizeof(sgInstructionLabels[0]) == U32(Invalid), "one label per instruction");
+   static_assert(U32(NumOpcodes) == U32(Invalid) + 1, "in-memory opcodes follow the file ones");
+   static_assert(sizeof(sgInstructionLabels) / sizeof(sgInstructionLabels[0]) == U32(LocalSlots::End),
+                 "one label per instruction");
    U32 instruction;
 #define NEXT_INSTRUCTION() \
    do \
@@ -715,7 +756,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          } \
       } \
       instruction = U32(words[ip++]); \
-      if (instruction < U32(Invalid)) \
+      if (instruction < U32(LocalSlots::End)) \
          goto *sgInstructionLabels[instruction]; \
       goto dispatch; \
    } while (0)
@@ -1189,6 +1230,162 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             FOLLOW_WITH(StoreVariableString, op_StoreVariableString);
             FOLLOW_WITH(LoadVariableFloat, op_LoadVariableFloat);
             NEXT_INSTRUCTION();
+
+         // A local's selection rewritten when the block first ran: its slot
+         // finds the entry in the frame (localSlots.h); the instruction after
+         // it is most likely the one the opcode names.
+         case LocalSlots::LoadFloat: op_LocalLoadFloat:
+            SELECT_VARIABLE(selectLocal(words[ip++], false, localFrame));
+            FOLLOW_WITH(LoadVariableFloat, op_LoadVariableFloat);
+            NEXT_INSTRUCTION();
+         // A local's value taken into the float below it: its selection,
+         // load and the arithmetic (the local on top) in one step. Which of
+         // two NaNs a sum or product keeps is the machine's choice of
+         // operand order, so one with two NaNs takes the steps one by one,
+         // as it would unfused.
+         case LocalSlots::LoadFloatArith: op_LocalLoadFloatArith:
+         {
+            if (__builtin_expect(sgWatching, 0) || fTop < 1 || fTop >= MaxStackSize - 1)
+               goto op_LocalLoadFloat;
+            Dictionary::Entry *var = selectLocal(words[ip], false, localFrame);
+            SELECT_VARIABLE(var);
+            F64 value = var ? F64(var->getFloatValue()) : 0.0;
+            F64 below = floatStack[fTop];
+            if (__builtin_expect(std::isnan(value) && std::isnan(below), 0))
+            {
+               PUSH_FLT(value);
+               ip += 2;
+               NEXT_INSTRUCTION();
+            }
+            switch (U32(words[ip + 2]))
+            {
+               case FloatAdd:      value = value + below; break;
+               case FloatSubtract: value = value - below; break;
+               case FloatMultiply: value = value * below; break;
+               default:            value = value / below; break;
+            }
+            floatStack[fTop] = value;
+            ip += 3;
+            NEXT_INSTRUCTION();
+         }
+         case LocalSlots::LoadUint: op_LocalLoadUint:
+            SELECT_VARIABLE(selectLocal(words[ip++], false, localFrame));
+            FOLLOW_WITH(LoadVariableUint, op_LoadVariableUint);
+            NEXT_INSTRUCTION();
+         case LocalSlots::LoadString: op_LocalLoadString:
+            SELECT_VARIABLE(selectLocal(words[ip++], false, localFrame));
+            FOLLOW_WITH(LoadVariableString, op_LoadVariableString);
+            NEXT_INSTRUCTION();
+         case LocalSlots::Select: op_LocalSelect:
+            SELECT_VARIABLE(selectLocal(words[ip++], false, localFrame));
+            NEXT_INSTRUCTION();
+         // An assignment statement stores and drops its value.
+         case LocalSlots::CreateStoreFloat: op_LocalCreateStoreFloat:
+            SAVE_STACKS();
+            SELECT_VARIABLE(selectLocal(words[ip++], true, localFrame));
+            if (U32(words[ip]) == U32(StoreVariableFloat) && !sgWatching)
+            {
+               NEED_FLT(1);
+               if (curVar)
+                  curVar->setFloatValue(F32(floatStack[fTop]));
+               ip++;
+               if (U32(words[ip]) == U32(FloatToNone))
+               {
+                  ip++;
+                  fTop--;
+               }
+            }
+            NEXT_INSTRUCTION();
+         case LocalSlots::CreateStoreUint: op_LocalCreateStoreUint:
+            SAVE_STACKS();
+            SELECT_VARIABLE(selectLocal(words[ip++], true, localFrame));
+            if (U32(words[ip]) == U32(StoreVariableUint) && !sgWatching)
+            {
+               NEED_UINT(1);
+               if (curVar)
+                  curVar->setIntValue(intStack[uTop]);
+               ip++;
+               if (U32(words[ip]) == U32(UintToNone))
+               {
+                  ip++;
+                  uTop--;
+               }
+            }
+            NEXT_INSTRUCTION();
+         case LocalSlots::CreateStoreString: op_LocalCreateStoreString:
+            SAVE_STACKS();
+            SELECT_VARIABLE(selectLocal(words[ip++], true, localFrame));
+            FOLLOW_WITH(StoreVariableString, op_StoreVariableString);
+            NEXT_INSTRUCTION();
+         case LocalSlots::CreateLoadFloat: op_LocalCreateLoadFloat:
+            SAVE_STACKS();
+            SELECT_VARIABLE(selectLocal(words[ip++], true, localFrame));
+            FOLLOW_WITH(LoadVariableFloat, op_LoadVariableFloat);
+            NEXT_INSTRUCTION();
+         case LocalSlots::Create: op_LocalCreate:
+            SAVE_STACKS();
+            SELECT_VARIABLE(selectLocal(words[ip++], true, localFrame));
+            NEXT_INSTRUCTION();
+
+         // A test of a local against a float constant and its jump, in one
+         // step: the words are PushFloat k, the local's selection and load,
+         // the comparison (the local on top, k below it) and the jump.
+         case LocalSlots::CompareJump: op_LocalCompareJump:
+         {
+            if (__builtin_expect(sgWatching, 0) || fTop >= MaxStackSize - 3 || uTop >= MaxStackSize - 2)
+               goto op_PushFloat;
+            F64 constant = floats[words[ip]];
+            Dictionary::Entry *var = selectLocal(words[ip + 2], false, localFrame);
+            SELECT_VARIABLE(var);
+            F64 value = var ? F64(var->getFloatValue()) : 0.0;
+            bool r;
+            switch (U32(words[ip + 4]))
+            {
+               case FloatEqual:        r = value == constant; break;
+               case FloatGreater:      r = value > constant; break;
+               case FloatGreaterEqual: r = value >= constant; break;
+               case FloatLess:         r = value < constant; break;
+               case FloatLessEqual:    r = value <= constant; break;
+               default:                r = value != constant; break;
+            }
+            if (r == (U32(words[ip + 5]) == U32(JumpIfUintNonzero)))
+               ip = U32(words[ip + 6]);
+            else
+               ip += 7;
+            NEXT_INSTRUCTION();
+         }
+         // `%x += k` and its kin (`%x++` among them) as one step: PushFloat
+         // k, the local's selection and load, the arithmetic (the local on
+         // top), the store and the drop.
+         case LocalSlots::OpAssign: op_LocalOpAssign:
+         {
+            if (__builtin_expect(sgWatching, 0) || fTop >= MaxStackSize - 3)
+               goto op_PushFloat;
+            F64 constant = floats[words[ip]];
+            SAVE_STACKS();
+            Dictionary::Entry *var = selectLocal(words[ip + 2], true, localFrame);
+            SELECT_VARIABLE(var);
+            F64 value = var ? F64(var->getFloatValue()) : 0.0;
+            if (__builtin_expect(std::isnan(value) && std::isnan(constant), 0))
+            {
+               // Two NaNs: the steps one by one (see LoadFloatArith).
+               PUSH_FLT(constant);
+               PUSH_FLT(value);
+               ip += 4;
+               NEXT_INSTRUCTION();
+            }
+            switch (U32(words[ip + 4]))
+            {
+               case FloatAdd:      value = value + constant; break;
+               case FloatSubtract: value = value - constant; break;
+               case FloatMultiply: value = value * constant; break;
+               default:            value = value / constant; break;
+            }
+            if (var)
+               var->setFloatValue(F32(value));
+            ip += 7;
+            NEXT_INSTRUCTION();
+         }
 #undef FOLLOW_WITH
          case SelectVariableByString: op_SelectVariableByString:
             SELECT_VARIABLE(selectVariable(ArrayNames::intern(STR.getStringValue(), STR.len), false, localFrame));

@@ -721,12 +721,14 @@ Dictionary::Dictionary(ExprEvalState *state)
    entryCount = 0;
    hashTable = static_cast<Entry **>(dMalloc(sizeof(Entry *) * hashTableSize));
    dMemset(hashTable, 0, sizeof(Entry *) * hashTableSize);
+   slotsUsed = LocalSlots;
    forgetRecent();
    exprState = state;
    scopeName = nullptr;
    scopeNamespace = nullptr;
    code = nullptr;
    ip = 0;
+   nextPooled = nullptr;
 }
 
 Dictionary::~Dictionary()
@@ -877,6 +879,9 @@ bool Dictionary::remove(Entry *ent)
    *walk = ent->nextEntry;
    if (recent[recentSlot(ent->name)] == ent)
       recent[recentSlot(ent->name)] = nullptr;
+   for (U32 i = 0; i < slotsUsed; i++)
+      if (slots[i] == ent)
+         slots[i] = nullptr;
    if (exprState && exprState->currentVariable == ent)
       exprState->currentVariable = nullptr;
    delete ent;
@@ -1048,6 +1053,7 @@ void Dictionary::exportVariables(const char *varString, const char *fileName, bo
 ExprEvalState::ExprEvalState() : globalVars(this)
 {
    entryPool = nullptr;
+   framePool = nullptr;
    thisObject = nullptr;
    currentVariable = nullptr;
    traceOn = false;
@@ -1057,9 +1063,12 @@ ExprEvalState::~ExprEvalState()
 {
    while (stack.size())
       popFrame();
-   for (U32 i = 0; i < framePool.size(); i++)
-      delete framePool[i];
-   framePool.clear();
+   while (framePool)
+   {
+      Dictionary *next = framePool->nextPooled;
+      delete framePool;
+      framePool = next;
+   }
    while (entryPool)
    {
       Dictionary::Entry *next = entryPool->nextEntry;

@@ -21,6 +21,15 @@
 class ExprEvalState;
 class CodeBlock;
 
+// The few small steps every script call takes are meant to become part of
+// the interpreter's loop, which is too large for the compiler to take them
+// in on its own.
+#if defined(__GNUC__)
+#define EF_CALL_INLINE inline __attribute__((always_inline))
+#else
+#define EF_CALL_INLINE inline
+#endif
+
 /// The shared empty-string marker of dictionary entries with no text.
 extern char *typeValueEmpty;
 class Stream;
@@ -169,7 +178,7 @@ class Dictionary
 
       Entry(StringTableEntry name);
       ~Entry();
-      void        reuse(StringTableEntry name)       // as newly made, keeping a small text buffer
+      EF_CALL_INLINE void reuse(StringTableEntry name) // as newly made, keeping a small text buffer
       {
          this->name = name;
          nextEntry = nullptr;
@@ -227,7 +236,7 @@ class Dictionary
 #endif
       }
       void        setStringValue(const char *value); // text store; "" deletes a $ variable
-      void        setNewLocalText(const char *value) // setStringValue of a local just made, from text elsewhere
+      EF_CALL_INLINE void setNewLocalText(const char *value) // setStringValue of a local just made, from text elsewhere
       {
          if (!storePlainInteger(value))
             setStringValue(value);
@@ -239,7 +248,7 @@ class Dictionary
       /// gives (minus zero kept), as NumberText::toFloat has it. False, with
       /// nothing stored, for other text or no buffer of its own: the pass
       /// stops at the first other character.
-      bool        storePlainInteger(const char *value)
+      EF_CALL_INLINE bool storePlainInteger(const char *value)
       {
          if (sval == typeValueEmpty)
             return false;
@@ -298,13 +307,43 @@ class Dictionary
    // few low address bits would map to the same slots; a multiplication
    // spreads them.
    static U32 recentSlot(StringTableEntry name) { return U32((uintptr_t(name) >> 3) ^ (uintptr_t(name) >> 6)) & (RecentSlots - 1); }
-   void forgetRecent() { for (U32 i = 0; i < RecentSlots; i++) recent[i] = nullptr; }
+   void forgetRecent()
+   {
+      for (U32 i = 0; i < RecentSlots; i++)
+         recent[i] = nullptr;
+      // Most frames used a few slots: cleared without a call.
+      if (slotsUsed <= 4)
+      {
+         slots[0] = nullptr;
+         slots[1] = nullptr;
+         slots[2] = nullptr;
+         slots[3] = nullptr;
+      }
+      else
+         dMemset(slots, 0, sizeof(slots[0]) * slotsUsed);
+      slotsUsed = 0;
+   }
+
+ public:
+   enum { LocalSlots = 32 };            ///< slot numbers a code block gives its local names
+ private:
+   // Entries found lately by the slot number code gave their name: a cache
+   // over the table, cleared as entries go, as the recent entries are.
+   Entry         *slots[LocalSlots];
+   U32            slotsUsed;            ///< slots at or past this are all null
+   void rememberSlot(U32 slot, Entry *e)
+   {
+      slots[slot] = e;
+      if (slot >= slotsUsed)
+         slotsUsed = slot + 1;
+   }
 
  public:
    StringTableEntry scopeName;       ///< for a frame: the running function
    Namespace       *scopeNamespace;  ///< for a frame: where it was found
    CodeBlock       *code;
    U32              ip;
+   Dictionary      *nextPooled;      ///< for a finished frame: the next one kept for reuse
 
    Dictionary(ExprEvalState *state);
    ~Dictionary();
@@ -315,12 +354,38 @@ class Dictionary
       return (e && e->name == name) ? e : lookupInTable(name);
    }
    Entry      *lookupInTable(StringTableEntry name);     // lookup past the recent entries
+   /// lookup and add of a local whose code gave its name that slot (below LocalSlots).
+   Entry      *lookupSlot(StringTableEntry name, U32 slot)
+   {
+      Entry *e = slots[slot];
+      if (e && e->name == name)
+         return e;
+      e = lookup(name);
+      if (e)
+         rememberSlot(slot, e);
+      return e;
+   }
+   EF_CALL_INLINE Entry *addNewSlot(StringTableEntry name, U32 slot) // addNew, remembered by slot
+   {
+      Entry *e = addNew(name);
+      rememberSlot(slot, e);
+      return e;
+   }
+   Entry      *addSlot(StringTableEntry name, U32 slot)
+   {
+      Entry *e = slots[slot];
+      if (e && e->name == name)
+         return e;
+      e = add(name);
+      rememberSlot(slot, e);
+      return e;
+   }
    Entry      *add(StringTableEntry name)                // existing or new (type -1, "")
    {
       Entry *e = lookup(name);
       return e ? e : addNew(name);
    }
-   inline Entry *addNew(StringTableEntry name);          // add of a name not yet present
+   EF_CALL_INLINE Entry *addNew(StringTableEntry name);  // add of a name not yet present
    Entry      *addNewSlow(StringTableEntry name);        // addNew when the table grows or nothing is pooled
    U32         recycleBucket(U32 i, Entry *&pool);       // one bucket's entries to the pool; how many
    bool        remove(Entry *);                          // unlink and free; false: not ours
@@ -366,19 +431,19 @@ class ExprEvalState
 
    // Frames and variable entries of finished calls, kept for the next ones
    // so a call allocates nothing once its depth has been reached before.
-   Vector<Dictionary *> framePool;
+   Dictionary          *framePool;       ///< linked through nextPooled
    Dictionary::Entry   *entryPool;       ///< linked through nextEntry
 
    ExprEvalState();
    ~ExprEvalState();
 
-   void pushFrame(StringTableEntry frameName, Namespace *ns)
+   EF_CALL_INLINE void pushFrame(StringTableEntry frameName, Namespace *ns)
    {
       Dictionary *newFrame;
-      if (framePool.size())
+      if (framePool)
       {
-         newFrame = framePool.last();
-         framePool.pop_back();
+         newFrame = framePool;
+         framePool = newFrame->nextPooled;
          newFrame->code = nullptr;
          newFrame->ip = 0;
       }
@@ -399,7 +464,8 @@ class ExprEvalState
       if (last->getHashTableSize() == 15)
       {
          last->recycle();
-         framePool.push_back(last);
+         last->nextPooled = framePool;
+         framePool = last;
       }
       else
          delete last;
@@ -411,7 +477,7 @@ class ExprEvalState
 extern ExprEvalState gEvalState;
 
 // The common add: room in the table and an entry in the pool.
-inline Dictionary::Entry *Dictionary::addNew(StringTableEntry name)
+EF_CALL_INLINE Dictionary::Entry *Dictionary::addNew(StringTableEntry name)
 {
    if (entryCount >= hashTableSize * 2 || !exprState || !exprState->entryPool)
       return addNewSlow(name);

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include "core/fileStream.h"
 #include "consoleTestEnv.h"
+#include "console/codeBlock.h"
+#include "console/compiledEval.h"
 #include "console/consoleInternal.h"
 #include "core/stringTable.h"
 
@@ -289,4 +291,150 @@ TEST(Dictionaries, ExportedFileRunsBackToTheSameValues)
    gEvalState.globalVars.deleteVariables("$round::*");
    std::remove(path.c_str());
    rmdir(tmpl);
+}
+
+//-----------------------------------------------------------------------------
+// Locals found through the slots their code block gave them: every by-name
+// way into a frame sees the same variables.
+
+namespace
+{
+   // Natives working on the calling script's frame by name.
+   void cFrameDelete(SimObject *, S32, const char **argv) { gEvalState.stack.last()->deleteVariables(argv[1]); }
+   void cFrameSet(SimObject *, S32, const char **argv)
+   {
+      gEvalState.stack.last()->setVariable(StringTable->insert(argv[1]), argv[2]);
+   }
+   const char *cFrameGet(SimObject *, S32, const char **argv)
+   {
+      return gEvalState.stack.last()->getVariable(StringTable->insert(argv[1]));
+   }
+   bool cFrameExport(SimObject *, S32, const char **argv)
+   {
+      return gEvalState.stack.last()->exportVariables(argv[1], static_cast<Stream *>(nullptr));
+   }
+
+   class LocalSlotTest : public ::testing::Test
+   {
+    protected:
+      static void SetUpTestSuite()
+      {
+         Namespace *ns = Namespace::global();
+         ns->addCommand(ste("lsDelete"), cFrameDelete, "", 2, 2);
+         ns->addCommand(ste("lsSet"), cFrameSet, "", 3, 3);
+         ns->addCommand(ste("lsGet"), cFrameGet, "", 2, 2);
+         ns->addCommand(ste("lsExport"), cFrameExport, "", 2, 2);
+      }
+      static std::string eval(const char *text) { return Con::evaluate(text); }
+   };
+}
+
+TEST_F(LocalSlotTest, EveryWayIntoAFrameSeesTheSameLocals)
+{
+   struct Case { const char *name; const char *script; const char *expected; } cases[] = {
+      // eval runs its own block in the caller's frame, with its own slot
+      // numbers: %q is slot 0 there and slot 1 here.
+      {"eval reads and writes", "function lsEval() { %p = 1; %q = 2; eval(\"%q = %q + 10; %z = %p;\"); "
+                                "%p++; return %p SPC %q SPC %z; } return lsEval();", "2 12 1"},
+      {"eval made first", "function lsEval2() { eval(\"%late = 7;\"); %late += 1; return %late; } return lsEval2();",
+       "8"},
+      {"string-selected", "function lsStr(%i) { %v[%i] = 3; %v3 += 1; %v[%i] = %v[%i] + %v3; return %v3; } "
+                          "return lsStr(3);", "8"},
+      {"native sets by name", "function lsNat() { %a = 1; lsSet(\"%a\", 41); %a++; lsSet(\"%b\", 5); "
+                              "return %a SPC %b SPC lsGet(\"%a\"); } return lsNat();", "42 5 42"},
+      // Deleted entries leave no slot behind to be read or written.
+      {"deleted", "function lsDel() { %a = 1; %ab = 2; %c = 3; lsDelete(\"%a\"); lsDelete(\"%a?\"); %c++; "
+                  "return \"[\" @ %a @ \"][\" @ %ab @ \"]\" @ %c @ lsGet(\"%ab\"); } return lsDel();", "[][]4"},
+      {"deleted then made again", "function lsDel2() { %a = 1; lsDelete(\"%a\"); %a += 5; %a++; return %a; } "
+                                  "return lsDel2();", "6"},
+      // Each recursion level has its own frame; pooled frames forget slots.
+      {"recursion", "function lsRec(%d) { %loc = %d * 10; if (%d > 0) lsRec(%d - 1); return %loc; } "
+                    "return lsRec(3) SPC lsRec(0);", "30 0"},
+      // More distinct locals than there are slots: the rest by name.
+      {"past the slots", "function lsMany() { %m1=1;%m2=2;%m3=3;%m4=4;%m5=5;%m6=6;%m7=7;%m8=8;%m9=9;%m10=10;"
+                         "%m11=11;%m12=12;%m13=13;%m14=14;%m15=15;%m16=16;%m17=17;%m18=18;%m19=19;%m20=20;"
+                         "%m21=21;%m22=22;%m23=23;%m24=24;%m25=25;%m26=26;%m27=27;%m28=28;%m29=29;%m30=30;"
+                         "%m31=31;%m32=32;%m33=33;%m34=34;%m35=35; %m35++; %m34 += 2; "
+                         "return %m1 + %m32 + %m33 + %m34 + %m35 SPC lsGet(\"%m35\"); } return lsMany() SPC lsMany();",
+       "138 36 138 36"},
+      // Repeated and global parameters keep their plain behaviour.
+      {"repeated parameter", "function lsSame(%a, %a) { return %a; } return lsSame(1, 2);", "2"},
+      {"global parameter", "function lsGlob(%a, $lsG) { %a++; return %a SPC $lsG; } return lsGlob(1, 2) SPC $lsG;",
+       "2 2 2"},
+      // A local at top level: no frame, no variable.
+      {"top level", "%lsTop = 5; %lsTop++; return \"[\" @ %lsTop @ \"]\";", "[]"},
+   };
+   for (const Case &c : cases)
+   {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(eval(c.script), c.expected);
+   }
+}
+
+TEST_F(LocalSlotTest, ExportListsSlottedLocalsByName)
+{
+   Capture cap;
+   eval("function lsExp(%p) { %b = 0.5; %a = %p; %a++; %c = \"t\"; lsExport(\"%*\"); } lsExp(4);");
+   EXPECT_EQ(cap.all(), "%a = 5;\n%b = 0.5;\n%c = \"t\";\n%p = \"4\";");
+}
+
+// While instructions are counted, a local's fused steps run one by one: a
+// loop over locals is ended at the same instruction as the same loop over
+// globals (the two compile to as many instructions).
+TEST_F(LocalSlotTest, CountedRunsEndWhereUnfusedOnesDo)
+{
+   Capture cap;
+   eval("function lsCountL() { for (%i = 0; %i < 100000; %i++) { %s += 2; $lsL = %i SPC %s; } }"
+        "function lsCountG() { for ($lsI = 0; $lsI < 100000; $lsI++) { $lsS += 2; $lsG = $lsI SPC $lsS; } }");
+   for (U64 budget : {1ull, 7ull, 40ull, 1001ull, 5003ull})
+   {
+      SCOPED_TRACE(budget);
+      eval("$lsL = \"\"; $lsG = \"\"; $lsS = \"\";");
+      Interpreter::setInstructionBudget(budget);
+      eval("lsCountL();");
+      Interpreter::setInstructionBudget(budget);
+      eval("lsCountG();");
+      Interpreter::setInstructionBudget(0);
+      EXPECT_EQ(Con::getVariable("$lsL"), std::string(Con::getVariable("$lsG")));
+   }
+   EXPECT_TRUE(cap.contains("Script ran out of its instruction budget: the script was ended."));
+}
+
+// Breakpoints over a block whose locals were rewritten run, and give back,
+// the rewritten instructions, whether the line table kept its opcodes before
+// the block first ran or after: results stay the same with them in and out.
+TEST_F(LocalSlotTest, BreakpointsOverRewrittenCode)
+{
+   const char *fn = "{\n %t = 0;\n for (%i = 0; %i < %n; %i++)\n %t += %i * 2;\n if (%t > 5)\n %t++;\n"
+                    " %u = %t;\n return %u SPC %i;\n}\n";
+   for (bool packedFirst : {false, true})
+   {
+      SCOPED_TRACE(packedFirst);
+      std::string name = packedFirst ? "lsBrkPacked" : "lsBrk";
+      std::string text = "function " + name + "(%n) " + fn;
+      // Compiled, given its packed line table when asked, then run.
+      CodeBlock *compiled = new CodeBlock;
+      ASSERT_TRUE(compiled->compileText(ste("lsBrk.cs"), text.c_str(), false));
+      if (packedFirst)
+         compiled->calcBreakList();
+      compiled->exec(0, "lsBrk.cs", nullptr, 0, nullptr, false, false);
+      Namespace::Entry *entry = Namespace::global()->lookup(ste(name.c_str()));
+      ASSERT_NE(entry, nullptr);
+      ASSERT_NE(entry->mCode, nullptr);
+      CodeBlock *block = entry->mCode;
+      std::string call = "return " + name + "(4);";
+      EXPECT_EQ(eval(call.c_str()), "13 4");   // the first run rewrites the block
+      block->setAllBreaks();
+      EXPECT_EQ(eval(call.c_str()), "13 4");
+      block->clearAllBreaks();
+      EXPECT_EQ(eval(call.c_str()), "13 4");
+   }
+   // Set before a block first runs, breakpoints leave it as compiled.
+   eval("function lsBrk2(%a, %b) {\n %c = %a * %b;\n %c += 1;\n return %c - %a;\n}\n");
+   Namespace::Entry *entry2 = Namespace::global()->lookup(ste("lsBrk2"));
+   ASSERT_NE(entry2, nullptr);
+   entry2->mCode->setAllBreaks();
+   EXPECT_EQ(eval("return lsBrk2(3, 4);"), "10");
+   entry2->mCode->clearAllBreaks();
+   EXPECT_EQ(eval("return lsBrk2(3, 4);"), "10");
 }

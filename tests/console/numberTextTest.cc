@@ -148,7 +148,23 @@ namespace
                        "function ntLocal(%t) { %v = %t * 1; return %v; }"
                        "function ntLocalText(%t) { %v = %t; %w = %v * 1; return %w; }"
                        "function ntThree(%a, %b, %c) { return %b; }"
-                       "function ntInt(%t) { return %t | 0; }");
+                       "function ntInt(%t) { return %t | 0; }"
+                       // A local tested against a constant, and changed by
+                       // one, in the forms loops use.
+                       "function ntBump(%t, %k) { %v = %t; %v += 0.5; %v -= %k; %v *= 3; %v /= 7; %v++; %v--; "
+                       "  return %v; }"
+                       "function ntNaNs(%x, %y) { %a = %x * 1; %b = %y * 1; %c = %a; %c += %b * 1; %d = %b; "
+                       "  %d *= %a; return (%a + %b) SPC (%b + %a) SPC (%a * %b) SPC (%a - %b) SPC (%b / %a) SPC %c SPC %d; }"
+                       "function ntNaNsG(%x, %y) { $ntA = %x * 1; $ntB = %y * 1; $ntC = $ntA; $ntC += $ntB * 1; $ntD = $ntB; "
+                       "  $ntD *= $ntA; $ntR = ($ntA + $ntB) SPC ($ntB + $ntA) SPC ($ntA * $ntB) SPC ($ntA - $ntB) SPC "
+                       "  ($ntB / $ntA) SPC $ntC SPC $ntD; }"
+                       "function ntArith(%t, %k) { %v = %t; return (%k - %v) SPC (2 * %v + %k) SPC (%k / %v) SPC "
+                       "  (%v * %v - %k); }"
+                       "function ntTests(%t) { %v = %t; %r = \"\";"
+                       "  if (%v < 2.5) %r = %r @ \"<\"; if (%v <= 2.5) %r = %r @ \"l\";"
+                       "  if (%v > 2.5) %r = %r @ \">\"; if (%v >= 2.5) %r = %r @ \"g\";"
+                       "  if (%v == 2.5) %r = %r @ \"=\"; if (%v != 2.5) %r = %r @ \"!\";"
+                       "  for (%n = 0; %n < %v && %n < 3; %n++) %r = %r @ %n; return %r; }");
       }
       void SetUp() override
       {
@@ -193,6 +209,27 @@ TEST_F(NumberPathTest, EdgeCasesPrintWhatTheTextRoundTripGives)
       EXPECT_EQ(eval("NtTarget.g[1] = ntMul(" + lit + "); return NtTarget.g[1] * 1;"), twice(t));
       // A variable used as an integer: its number truncated, "%d".
       EXPECT_EQ(eval("return ntInt(" + lit + ");"), asInt(t));
+      // Tests and changes of a local give what a global's would.
+      EXPECT_EQ(eval("return ntBump(" + lit + ", 0.25);"),
+                eval("$ntV = " + lit + "; $ntV += 0.5; $ntV -= 0.25; $ntV *= 3; $ntV /= 7; $ntV++; $ntV--; "
+                     "return $ntV;"));
+      EXPECT_EQ(eval("return ntArith(" + lit + ", 0.25);"),
+                eval("$ntV = " + lit + "; $ntK = 0.25; return ($ntK - $ntV) SPC (2 * $ntV + $ntK) SPC ($ntK / $ntV) SPC "
+                     "($ntV * $ntV - $ntK);"));
+      EXPECT_EQ(eval("return ntTests(" + lit + ");"),
+                eval("$ntV = " + lit + "; $ntR = \"\"; if ($ntV < 2.5) $ntR = $ntR @ \"<\"; "
+                     "if ($ntV <= 2.5) $ntR = $ntR @ \"l\"; if ($ntV > 2.5) $ntR = $ntR @ \">\"; "
+                     "if ($ntV >= 2.5) $ntR = $ntR @ \"g\"; if ($ntV == 2.5) $ntR = $ntR @ \"=\"; "
+                     "if ($ntV != 2.5) $ntR = $ntR @ \"!\"; "
+                     "for ($ntN = 0; $ntN < $ntV && $ntN < 3; $ntN++) $ntR = $ntR @ $ntN; return $ntR;"));
+   }
+   // Two NaNs of opposite signs: sums and products of locals keep the one
+   // the same arithmetic on globals keeps.
+   for (const char *pair : {"\"nan\", \"-nan\"", "\"-nan\", \"nan\""})
+   {
+      SCOPED_TRACE(pair);
+      EXPECT_EQ(eval(std::string("return ntNaNs(") + pair + ");"),
+                eval(std::string("ntNaNsG(") + pair + "); return $ntR;"));
    }
    // Values computed in the script, not read from text.
    struct Expr { const char *script; double value; } exprs[] = {
