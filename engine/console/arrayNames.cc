@@ -134,3 +134,16 @@ StringTableEntry ArrayNames::intern(const char *text, U32 len)
    }
    return names[index] = StringTable->insert(text);
 }
+
+StringTableEntry ArrayNames::remembered(const char *base, U32 baseLen, U32 index)
+{
+   // A held base never ends in a digit, so base and digits split where
+   // intern would split their joined text.
+   const BaseSlot &last = sgSlots[sgLastSlot];
+   if (!last.used || last.len != baseLen || index >= last.names.size() || sgGeneration != _StringTable::generation())
+      return nullptr;
+   for (U32 i = 0; i < baseLen; i++)
+      if (base[i] != last.text[i])
+         return nullptr;
+   return last.names[index];
+}

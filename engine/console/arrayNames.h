@@ -24,6 +24,11 @@ namespace ArrayNames
    /// StringTable->insert(text) of the len-character text: the same entry.
    StringTableEntry intern(const char *text, U32 len);
 
+   /// The name already remembered for the base text followed by the
+   /// decimal digits of index (as intern would give it), or null when
+   /// none is; asks nothing of the string table.
+   StringTableEntry remembered(const char *base, U32 baseLen, U32 index);
+
    /// Forget every remembered name (the cache also notices a new table).
    void clear();
 }

@@ -451,6 +451,35 @@ static SimObject *findScriptObject(const char *name)
    return obj;
 }
 
+static SimObject *findScriptObject(SimObjectId id)
+{
+   SimObject *obj = Sim::findObject(id);
+   if (obj && obj->isClientGhost())
+      return nullptr;
+   return obj;
+}
+
+// The number a local holds when its text is plain decimal digits (a
+// non-negative integer, or a whole float under a million that "%g" prints
+// as its digits); false for any other value.
+static inline bool wholeIndexOf(const Dictionary::Entry *var, U32 &out)
+{
+   if (var->type == Dictionary::Entry::TypeInternalInt)
+   {
+      out = var->ival;
+      return S32(var->ival) >= 0;
+   }
+   if (var->type == Dictionary::Entry::TypeInternalFloat)
+   {
+      const F32 f = var->fval;
+      if (!(f >= 0 && f < 1e6f) || f != F32(U32(f)) || std::signbit(f))
+         return false;
+      out = U32(f);
+      return true;
+   }
+   return false;
+}
+
 // The object a method call made current, with its id: a script can delete
 // that object while it is still current (a plain call of a delete method),
 // and the id tells whether it is still there.
@@ -737,6 +766,8 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
       &&op_LocalCompareJump,
       &&op_LocalOpAssign,
       &&op_LocalLoadFloatArith,
+      &&op_LocalObjectByLocal,
+      &&op_LocalIndexedByLocal,
    };
    static_assert(U32(NumOpcodes) == U32(Invalid) + 1, "in-memory opcodes follow the file ones");
    static_assert(sizeof(sgInstructionLabels) / sizeof(sgInstructionLabels[0]) == U32(LocalSlots::End),
@@ -1384,6 +1415,73 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
             if (var)
                var->setFloatValue(F32(value));
             ip += 7;
+            NEXT_INSTRUCTION();
+         }
+
+         // A local's text used as an object's name or an array's index,
+         // read from the local's entry instead of its copy on the string
+         // stack. Whatever the steps would leave on top of the string stack
+         // is never read by the instructions that follow them (a field's
+         // selection, a variable's load or store, a terminating rewind), so
+         // only the result is made. Texts the entry does not hold as such,
+         // or a budget counting each step, take the steps one by one.
+         case LocalSlots::ObjectByLocal: op_LocalObjectByLocal:
+         {
+            if (__builtin_expect(sgWatching, 0) || U32(words[ip + 1]) != U32(LoadVariableString) ||
+                U32(words[ip + 2]) != U32(SelectObject))
+               goto op_LocalLoadString;
+            Dictionary::Entry *var = selectLocal(words[ip], false, localFrame);
+            U32 id;
+            if (var && var->type == Dictionary::Entry::TypeInternalString)
+            {
+               SELECT_VARIABLE(var);
+               SAVE_STACKS();
+               curObject = findScriptObject(var->sval);
+            }
+            else if (var && wholeIndexOf(var, id))
+            {
+               // The text of a whole number is its digits: an id.
+               SELECT_VARIABLE(var);
+               SAVE_STACKS();
+               curObject = findScriptObject(SimObjectId(id));
+            }
+            else
+               goto op_LocalLoadString;
+            ip += 3;
+            NEXT_INSTRUCTION();
+         }
+         case LocalSlots::IndexedByLocal: op_LocalIndexedByLocal:
+         {
+            // The base is the element below the top, made by the advance
+            // just before the index: it ends where the top begins.
+            const U32 level = STR.startStackSize;
+            const U32 select = U32(words[ip + 3]);
+            if (__builtin_expect(sgWatching, 0) || U32(words[ip + 1]) != U32(LoadVariableString) ||
+                U32(words[ip + 2]) != U32(RewindString) ||
+                (select != U32(SelectVariableByString) && select != U32(SelectVariableByStringCreate)) || !level ||
+                STR.knownBegin[level - 1] != STR.startOffsets[level - 1] || STR.knownEnd[level - 1] != STR.start)
+               goto op_LocalLoadString;
+            Dictionary::Entry *var = selectLocal(words[ip], false, localFrame);
+            U32 index;
+            if (!var || !wholeIndexOf(var, index))
+               goto op_LocalLoadString;
+            const U32 baseStart = STR.startOffsets[level - 1];
+            StringTableEntry name = ArrayNames::remembered(STR.buffer + baseStart, STR.start - baseStart, index);
+            if (!name)
+               goto op_LocalLoadString;
+            // The rewind without the digits: the base alone on top.
+            STR.buffer[STR.start] = 0;
+            STR.len = STR.start - baseStart;
+            STR.start = baseStart;
+            STR.startStackSize = level - 1;
+            if (select == U32(SelectVariableByStringCreate))
+            {
+               SAVE_STACKS();
+               SELECT_VARIABLE(selectVariable(name, true, localFrame));
+            }
+            else
+               SELECT_VARIABLE(selectVariable(name, false, localFrame));
+            ip += 4;
             NEXT_INSTRUCTION();
          }
 #undef FOLLOW_WITH

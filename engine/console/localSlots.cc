@@ -14,8 +14,8 @@ namespace
       return op == FloatAdd || op == FloatSubtract || op == FloatMultiply || op == FloatDivide;
    }
 
-   // The opcode a local's selection becomes, by the two instructions after it.
-   U32 rewrittenSelect(U32 op, U32 next, U32 after)
+   // The opcode a local's selection becomes, by the three instructions after it.
+   U32 rewrittenSelect(U32 op, U32 next, U32 after, U32 third)
    {
       if (op == SelectVariable)
       {
@@ -23,7 +23,12 @@ namespace
          {
             case LoadVariableFloat:  return isFloatArithmetic(after) ? LocalSlots::LoadFloatArith : LocalSlots::LoadFloat;
             case LoadVariableUint:   return LocalSlots::LoadUint;
-            case LoadVariableString: return LocalSlots::LoadString;
+            case LoadVariableString:
+               if (after == Compiler::SelectObject)
+                  return LocalSlots::ObjectByLocal;
+               if (after == RewindString && (third == SelectVariableByString || third == SelectVariableByStringCreate))
+                  return LocalSlots::IndexedByLocal;
+               return LocalSlots::LoadString;
             default:                 return LocalSlots::Select;
          }
       }
@@ -155,8 +160,9 @@ static void rewrite(CodeBlock &block)
             {
                U32 next = ip + 2 < size ? U32(words[ip + 2]) : U32(Invalid);
                U32 after = ip + 3 < size ? U32(words[ip + 3]) : U32(Invalid);
+               U32 third = ip + 4 < size ? U32(words[ip + 4]) : U32(Invalid);
                words[ip + 1] = CodeWord(var) | (CodeWord(slot) << SlotShift);
-               words[ip] = rewrittenSelect(op, next, after);
+               words[ip] = rewrittenSelect(op, next, after, third);
             }
          }
       }

@@ -44,6 +44,10 @@ namespace LocalSlots
       CompareJump,      // PushFloat k, local's SelectVariable, LoadVariableFloat, a float comparison, JumpIfUint(Non)zero
       OpAssign,         // PushFloat k, local's SelectVariableCreate, LoadVariableFloat, float + - * /, StoreVariableFloat, FloatToNone
       LoadFloatArith,   // local's SelectVariable, LoadVariableFloat, float + - * / with the value below
+      // A local's text used as a name, found without copying it to the
+      // string stack (the text those steps leave on top is never read):
+      ObjectByLocal,    // local's SelectVariable, LoadVariableString, SelectObject
+      IndexedByLocal,   // local's SelectVariable, LoadVariableString, RewindString, SelectVariableByString(Create)
       End                                 // one past the last in-memory opcode (below 256: line tables keep opcodes in a byte)
    };
 
