@@ -462,7 +462,7 @@ static SimObject *findScriptObject(SimObjectId id)
 // The number a local holds when its text is plain decimal digits (a
 // non-negative integer, or a whole float under a million that "%g" prints
 // as its digits); false for any other value.
-static inline bool wholeIndexOf(const Dictionary::Entry *var, U32 &out)
+__attribute__((always_inline)) static inline bool wholeIndexOf(const Dictionary::Entry *var, U32 &out)
 {
    if (var->type == Dictionary::Entry::TypeInternalInt)
    {
