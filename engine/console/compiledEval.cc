@@ -462,7 +462,7 @@ static SimObject *findScriptObject(SimObjectId id)
 // The number a local holds when its text is plain decimal digits (a
 // non-negative integer, or a whole float under a million that "%g" prints
 // as its digits); false for any other value.
-__attribute__((always_inline)) static inline bool wholeIndexOf(const Dictionary::Entry *var, U32 &out)
+__attribute__((always_inline)) static inline bool wholeIndexOfInline(const Dictionary::Entry *var, U32 &out)
 {
    if (var->type == Dictionary::Entry::TypeInternalInt)
    {
@@ -478,6 +478,13 @@ __attribute__((always_inline)) static inline bool wholeIndexOf(const Dictionary:
       return true;
    }
    return false;
+}
+
+// The same out of line, where objects are found (their names are most
+// often text, and the loop stays smaller without it).
+__attribute__((noinline)) static bool wholeIndexOf(const Dictionary::Entry *var, U32 &out)
+{
+   return wholeIndexOfInline(var, out);
 }
 
 // The object a method call made current, with its id: a script can delete
@@ -1463,7 +1470,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
                goto op_LocalLoadString;
             Dictionary::Entry *var = selectLocal(words[ip], false, localFrame);
             U32 index;
-            if (!var || !wholeIndexOf(var, index))
+            if (!var || !wholeIndexOfInline(var, index))
                goto op_LocalLoadString;
             const U32 baseStart = STR.startOffsets[level - 1];
             StringTableEntry name = ArrayNames::remembered(STR.buffer + baseStart, STR.start - baseStart, index);
