@@ -79,5 +79,18 @@ refusal missingInput "$work/in/none.png" "$work/none.bm8"
 refusal directoryInput "$work/in" "$work/dir.bm8"
 refusal missingOutputDir "${inputs[0]}" "$work/no/such/dir/out.bm8"
 
+# A device as the output is written in place on both hosts.
+for side in linux windows; do
+  status=0 prog=("$linux/tools/huebake") null=/dev/null
+  [ $side = windows ] && prog=("$here/wine-run.sh" "$exe") null=NUL
+  "${prog[@]}" "${inputs[0]}" "$null" 2>&1 | tr -d '\r' >"$work/$side/device.msg" || status=$?
+  echo "status $status" >>"$work/$side/device.msg"
+done
+if ! cmp -s "$work/linux/device.msg" "$work/windows/device.msg" || ! grep -qx "status 0" "$work/windows/device.msg" ||
+   [ ! -c /dev/null ]; then
+  echo "FAIL device output"; diff "$work/linux/device.msg" "$work/windows/device.msg" || true
+  failed=$((failed + 1))
+fi
+
 echo "${#inputs[@]} textures, $written .bm8 files identical, $((${#inputs[@]} - written)) refused alike, $failed differences"
 [ "$failed" -eq 0 ] && [ "$written" -ge 12 ]

@@ -189,6 +189,17 @@ class OutputFile
       ::close(fd);
       mTemp = sgTempPath;
 #else
+      // A device (NUL, CON, a pipe) is written in place, as on other hosts:
+      // no file can be renamed over it, nor made beside it under its name.
+      HANDLE h = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                             nullptr);
+      if (h != INVALID_HANDLE_VALUE)
+      {
+         const DWORD type = GetFileType(h);
+         CloseHandle(h);
+         if (type != FILE_TYPE_DISK)
+            return fws.open(path, FileStream::Write);
+      }
       std::string temp = mTarget + ".XXXXXX";
       if (temp.size() >= sizeof(sgTempPath))
          return false;
