@@ -497,11 +497,21 @@ struct NewObjectState
    bool       added;      ///< registered: script may delete it, so it is not ours to free
 };
 
+// The arguments of a call into its function's kept frame. keepsFrame saw
+// these entries, and nothing touches a kept frame. (Out of line: the
+// interpreter loop's own code stays as it is laid out.)
+__attribute__((noinline)) static void storeKeptParameters(Dictionary *kept, const CodeWord *params, U32 count,
+                                                          const char **args)
+{
+   for (U32 i = 0; i < count; i++)
+      kept->slotEntry(LocalSlots::slotOf(params[i]))->setKeptLocalText(args[i]);
+}
+
 // Whether the finished call of the function at ip may keep its frame for
 // the next call: the run ended normally, untraced, and the frame holds
 // entries of the parameters' names (plain values) and nothing else. The
 // selected variable is forgotten with the frame, as when it is recycled.
-EF_CALL_INLINE bool CodeBlock::keepsFrame(U32 ip)
+__attribute__((noinline)) bool CodeBlock::keepsFrame(U32 ip)
 {
    const CodeWord *const fn = code + ip;
    const U32 paramCount = U32(fn[5]);
@@ -600,10 +610,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
       const CodeWord nameMask = marked ? LocalSlots::NameMask : ~CodeWord(0);
       if (kept)
       {
-         // keepsFrame saw these entries, and nothing touches a kept frame.
-         const CodeWord *params = code + ip + 6;
-         for (U32 i = 0; i < used; i++)
-            kept->slotEntry(LocalSlots::slotOf(params[i]))->setKeptLocalText(argv[i + 1]);
+         storeKeptParameters(kept, code + ip + 6, used, argv + 1);
          used = 0;
       }
       if (direct)
