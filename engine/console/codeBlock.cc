@@ -8,6 +8,7 @@
 #include "console/cmdScan.h"
 #include "console/compiler.h"
 #include "console/console.h"
+#include "console/consoleInternal.h"
 #include "console/scriptHooks.h"
 #include "core/fileStream.h"
 #include "core/resManager.h"
@@ -41,6 +42,9 @@ CodeBlock::~CodeBlock()
 
 void CodeBlock::freeContents()
 {
+   // Frames kept for this block's functions go with its code, so a later
+   // block at the same address never takes one.
+   gEvalState.forgetKeptFrames(this);
    dFree(globalStrings);
    dFree(functionStrings);
    dFree(globalFloats);

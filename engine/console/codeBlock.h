@@ -107,6 +107,7 @@ public:
    void clearAllBreaks();              // put the saved opcodes back
 
 private:
+   bool keepsFrame(U32 ip);            // the finished call of the function at ip may keep its frame
    void freeContents();                // release tables, code and break list
    CodeBlock(const CodeBlock &) = delete;
    CodeBlock &operator=(const CodeBlock &) = delete;

@@ -533,6 +533,44 @@ struct NewObjectState
    bool       added;      ///< registered: script may delete it, so it is not ours to free
 };
 
+// The arguments of a call into its function's kept frame. keepsFrame saw
+// these entries, and nothing touches a kept frame. (Out of line: the
+// interpreter loop's own code stays as it is laid out.)
+__attribute__((noinline)) static void storeKeptParameters(Dictionary *kept, const CodeWord *params, U32 count,
+                                                          const char **args)
+{
+   for (U32 i = 0; i < count; i++)
+      kept->slotEntry(LocalSlots::slotOf(params[i]))->setKeptLocalText(args[i]);
+}
+
+// Whether the finished call of the function at ip may keep its frame for
+// the next call: the run ended normally, untraced, and the frame holds
+// entries of the parameters' names (plain values) and nothing else. The
+// selected variable is forgotten with the frame, as when it is recycled.
+__attribute__((noinline)) bool CodeBlock::keepsFrame(U32 ip)
+{
+   const CodeWord *const fn = code + ip;
+   const U32 paramCount = U32(fn[5]);
+   if (!(fn[3] & LocalSlots::DistinctParams) || !paramCount || (sgAbort != None) | gEvalState.traceOn)
+      return false;
+   Dictionary *frame = gEvalState.stack.last();
+   if (U32(frame->getCount()) != paramCount || frame->getHashTableSize() != 15)
+      return false;
+   Dictionary::Entry *selected = gEvalState.currentVariable;
+   bool holdsSelected = false;
+   for (U32 i = 0; i < paramCount; i++)
+   {
+      CodeWord var = fn[6 + i];
+      Dictionary::Entry *e = frame->slotEntry(LocalSlots::slotOf(var));
+      if (!e || e->name != LocalSlots::nameOf(var) || e->type >= 0)
+         return false;
+      holdsSelected |= e == selected;
+   }
+   if (holdsSelected)
+      gEvalState.currentVariable = nullptr;
+   return true;
+}
+
 const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNamespace, U32 argc,
                             const char **argv, bool noCalls, bool pureStmtsOnly)
 {
@@ -561,6 +599,7 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
 
    bool isFunction = argv != nullptr;
    StringTableEntry thisFunctionName = nullptr;
+   const U32 functionIp = ip;
 
    // The constant tables in use: the function's while a function runs.
    char *strings = globalStrings;
@@ -569,9 +608,21 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
    {
       U32 paramCount = U32(code[ip + 5]);
       thisFunctionName = (StringTableEntry) code[ip];
-      gEvalState.pushFrame(thisFunctionName, thisNamespace);
       U32 given = argc ? argc - 1 : 0;
       U32 used = given < paramCount ? given : paramCount;
+      // Distinct plain names (checked once, when the block first ran) go
+      // straight into the new frame, each remembered by its slot.
+      // (A marked function's parameter words carry their slots.)
+      const bool marked = (code[ip + 3] & LocalSlots::DistinctParams) != 0;
+      const bool direct = marked && !gEvalState.traceOn;
+      // A frame this function kept at its last return holds entries of its
+      // parameter names: when every argument is given and those entries are
+      // all it holds, the arguments replace their values.
+      Dictionary *kept = (direct && used && used == paramCount)
+                            ? gEvalState.takeKeptFrame(this, ip, thisFunctionName, thisNamespace)
+                            : nullptr;
+      if (!kept)
+         gEvalState.pushFrame(thisFunctionName, thisNamespace);
       if (gEvalState.traceOn)
       {
          U32 pos = 0;
@@ -592,12 +643,13 @@ const char *CodeBlock::exec(U32 ip, const char *functionName, Namespace *thisNam
          Con::printf("%s", traceBuffer);
       }
       Dictionary *frame = gEvalState.stack.last();
-      // Distinct plain names (checked once, when the block first ran) go
-      // straight into the new frame, each remembered by its slot.
-      // (A marked function's parameter words carry their slots.)
-      const bool marked = (code[ip + 3] & LocalSlots::DistinctParams) != 0;
       const CodeWord nameMask = marked ? LocalSlots::NameMask : ~CodeWord(0);
-      if (marked && !gEvalState.traceOn)
+      if (kept)
+      {
+         storeKeptParameters(kept, code + ip + 6, used, argv + 1);
+         used = 0;
+      }
+      if (direct)
       {
          for (U32 i = 0; i < used; i++)
          {
@@ -1984,7 +2036,10 @@ endRun:
          appendBounded(traceBuffer, sizeof(traceBuffer), pos, STR.getStringValue());
          Con::printf("%s", traceBuffer);
       }
-      gEvalState.popFrame();
+      if (keepsFrame(functionIp))
+         gEvalState.keepFrame(this, functionIp);
+      else
+         gEvalState.popFrame();
    }
    else
    {

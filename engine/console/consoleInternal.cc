@@ -729,6 +729,8 @@ Dictionary::Dictionary(ExprEvalState *state)
    code = nullptr;
    ip = 0;
    nextPooled = nullptr;
+   keptCode = nullptr;
+   keptIp = 0;
 }
 
 Dictionary::~Dictionary()
@@ -1050,10 +1052,28 @@ void Dictionary::exportVariables(const char *varString, const char *fileName, bo
 //=============================================================================
 // ExprEvalState
 
+void ExprEvalState::forgetKeptFrames(CodeBlock *code)
+{
+   Dictionary **link = &keptFrames;
+   while (Dictionary *frame = *link)
+   {
+      if (frame->keptCode != code)
+      {
+         link = &frame->nextPooled;
+         continue;
+      }
+      *link = frame->nextPooled;
+      frame->recycle();
+      frame->nextPooled = framePool;
+      framePool = frame;
+   }
+}
+
 ExprEvalState::ExprEvalState() : globalVars(this)
 {
    entryPool = nullptr;
    framePool = nullptr;
+   keptFrames = nullptr;
    thisObject = nullptr;
    currentVariable = nullptr;
    traceOn = false;
@@ -1063,6 +1083,12 @@ ExprEvalState::~ExprEvalState()
 {
    while (stack.size())
       popFrame();
+   while (keptFrames)
+   {
+      Dictionary *next = keptFrames->nextPooled;
+      delete keptFrames;
+      keptFrames = next;
+   }
    while (framePool)
    {
       Dictionary *next = framePool->nextPooled;

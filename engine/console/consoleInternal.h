@@ -282,6 +282,15 @@ class Dictionary
             releaseString();
       }
       void        releaseString();                   // free the private buffer
+      /// setNewLocalText of a local kept from the same function's last call:
+      /// the value is replaced whole, as in a new entry.
+      EF_CALL_INLINE void setKeptLocalText(const char *value)
+      {
+         if (bufferLen > KeptBufferLen)
+            freeString();
+         if (!storePlainInteger(value))
+            setStringValue(value);
+      }
    };
 
  private:
@@ -344,6 +353,8 @@ class Dictionary
    CodeBlock       *code;
    U32              ip;
    Dictionary      *nextPooled;      ///< for a finished frame: the next one kept for reuse
+   CodeBlock       *keptCode;        ///< for a kept frame: the block and function position it last ran
+   U32              keptIp;
 
    Dictionary(ExprEvalState *state);
    ~Dictionary();
@@ -354,6 +365,7 @@ class Dictionary
       return (e && e->name == name) ? e : lookupInTable(name);
    }
    Entry      *lookupInTable(StringTableEntry name);     // lookup past the recent entries
+   Entry      *slotEntry(U32 slot) const { return slots[slot]; } // what the slot remembers (may be null or stale by name)
    /// lookup and add of a local whose code gave its name that slot (below LocalSlots).
    Entry      *lookupSlot(StringTableEntry name, U32 slot)
    {
@@ -433,6 +445,11 @@ class ExprEvalState
    // so a call allocates nothing once its depth has been reached before.
    Dictionary          *framePool;       ///< linked through nextPooled
    Dictionary::Entry   *entryPool;       ///< linked through nextEntry
+   // Finished frames that held only their function's parameters, kept with
+   // their entries (linked through nextPooled, the latest first): the same
+   // function's next call stores its arguments into them instead of
+   // recycling one frame's entries and making the next one's anew.
+   Dictionary          *keptFrames;
 
    ExprEvalState();
    ~ExprEvalState();
@@ -470,6 +487,42 @@ class ExprEvalState
       else
          delete last;
    }
+   /// The latest kept frame as the new innermost frame when it was kept by
+   /// the function at ip of code; null otherwise (a kept frame of another
+   /// function is emptied into the frame pool, so none lies unused). The
+   /// caller checks that its entries are the parameters it expects.
+   EF_CALL_INLINE Dictionary *takeKeptFrame(CodeBlock *code, U32 ip, StringTableEntry frameName, Namespace *ns)
+   {
+      Dictionary *frame = keptFrames;
+      if (!frame)
+         return nullptr;
+      keptFrames = frame->nextPooled;
+      if (frame->keptCode != code || frame->keptIp != ip)
+      {
+         frame->recycle();
+         frame->nextPooled = framePool;
+         framePool = frame;
+         return nullptr;
+      }
+      frame->code = nullptr;
+      frame->ip = 0;
+      frame->scopeName = frameName;
+      frame->scopeNamespace = ns;
+      stack.push_back(frame);
+      return frame;
+   }
+   /// popFrame of a frame that holds exactly its function's parameters, the
+   /// entries kept for takeKeptFrame.
+   EF_CALL_INLINE void keepFrame(CodeBlock *code, U32 ip)
+   {
+      Dictionary *last = stack.last();
+      stack.pop_back();
+      last->keptCode = code;
+      last->keptIp = ip;
+      last->nextPooled = keptFrames;
+      keptFrames = last;
+   }
+   void forgetKeptFrames(CodeBlock *code);  // kept frames of that block's functions to the frame pool
    U32  getFrameCount() const { return stack.size(); }
 };
 

@@ -438,3 +438,73 @@ TEST_F(LocalSlotTest, BreakpointsOverRewrittenCode)
    entry2->mCode->clearAllBreaks();
    EXPECT_EQ(eval("return lsBrk2(3, 4);"), "10");
 }
+
+// A call whose frame held only its parameters leaves it for the same
+// function's next call, which stores its arguments over the old values:
+// every call must still start as if its frame were new.
+TEST_F(LocalSlotTest, KeptFramesStartAsNewOnes)
+{
+   struct Case { const char *name; const char *script; const char *expected; } cases[] = {
+      {"values of every kind replaced",
+       "function kfSet(%a, %b) { %r = %a SPC %b; %a = %a + 1; %b = %b @ \"x\"; return %r SPC %a SPC %b; } "
+       "function kfRun(%a, %b) { return kfSet(%a, %b); } "
+       "return kfRun(1, 2) @ \"|\" @ kfRun(\"q\", \"\") @ \"|\" @ kfRun(2.5, -0) @ \"|\" @ kfRun(7, 8);",
+       "1 2 2 2x|q  1 x|2.5 -0 3.5 -0x|7 8 8 8x"},
+      {"a local made in one call is gone in the next",
+       "function kfMk(%a) { if (%a) %extra = \"set\"; return %a @ \":\" @ %extra; } "
+       "return kfMk(0) SPC kfMk(1) SPC kfMk(0) SPC kfMk(0);", "0: 1:set 0: 0:"},
+      {"a deleted parameter is not brought back",
+       "function kfDel(%a, %b) { lsDelete(\"%b\"); return %a @ \"[\" @ %b @ \"]\"; } "
+       "function kfDel2(%a, %b) { return %a @ %b; } "
+       "return kfDel(1, 2) @ kfDel(3, 4) @ kfDel2(5, 6) @ kfDel2(7, 8);", "1[]3[]5678"},
+      {"fewer arguments leave the rest unset",
+       "function kfFew(%a, %b) { return \"[\" @ %a @ \"|\" @ %b @ \"]\"; } "
+       "return kfFew(1, 2) @ kfFew(3) @ kfFew() @ kfFew(4, 5, 6) @ kfFew(7);", "[1|2][3|][|][4|5][7|]"},
+      {"a native and eval read the new values",
+       "function kfNat(%a) { return lsGet(\"%a\") @ eval(\"return %a * 2;\"); } "
+       "return kfNat(3) SPC kfNat(\"1e7\") SPC kfNat(-1) SPC kfNat(\"\");", "36 1e72e+07 -1-2 0"},
+      {"recursion takes one frame per level",
+       "function kfRec(%d) { if (%d <= 0) return \".\"; return %d @ kfRec(%d - 1) @ %d; } "
+       "return kfRec(3) SPC kfRec(2) SPC kfRec(4);", "321.123 21.12 4321.1234"},
+      {"a long text then a short one",
+       "function kfLen(%s) { return strlen(%s) @ getSubStr(%s, 0, 3); } "
+       "function kfLong() { %s = \"0123456789\"; for (%i = 0; %i < 6; %i++) %s = %s @ %s; return %s; } "
+       "return kfLen(kfLong()) SPC kfLen(\"ab\") SPC kfLen(12);", "640012 2ab 212"},
+      {"a function defined again runs its new body",
+       "function kfRe(%a) { return \"old\" @ %a; } $kfX = kfRe(1); "
+       "eval(\"function kfRe(%b) { return \\\"new\\\" @ %b @ %a; }\"); return $kfX SPC kfRe(2) SPC kfRe(3);",
+       "old1 new2 new3"},
+   };
+   for (const Case &c : cases)
+   {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(eval(c.script), c.expected);
+   }
+
+   // Export after a reused frame lists the parameters alone, by name.
+   Capture cap;
+   eval("function kfExp(%p, %q) { lsExport(\"%*\"); } kfExp(1, \"a\"); kfExp(2.5, 7);");
+   EXPECT_EQ(cap.all(), "%p = \"1\";\n%q = \"a\";\n%p = \"2.5\";\n%q = \"7\";");
+}
+
+// Each number text reaches a parameter, whose kept entry last held the
+// previous row's value, as the same text stored in a global reads.
+TEST_F(LocalSlotTest, ParametersReadNumberTextsAsGlobalsDo)
+{
+   const char *texts[] = {"0.333333", "1e+07", "123456789", "1234567", "1.23457e+06", "-0", "0", "inf", "-inf",
+                          "1e-300", "1e300", "nan", "-nan", "  12", "12abc", "-", "", "0x10", "2147483647",
+                          "-2147483648", "4294967295", "4294967296", "16777217", "-16777217", "007", "1.5", "-2.5"};
+   eval("function kfNum(%x) { return %x SPC (%x + 0) SPC (%x * 1.5) SPC (%x | 0) SPC (%x $= \"\"); }");
+   for (const char *t : texts)
+   {
+      SCOPED_TRACE(t);
+      std::string quoted = std::string("\"") + t + "\"";
+      std::string viaGlobal = eval(("$kfG = " + quoted + "; return $kfG SPC ($kfG + 0) SPC ($kfG * 1.5) SPC "
+                                    "($kfG | 0) SPC ($kfG $= \"\");").c_str());
+      EXPECT_EQ(eval(("return kfNum(" + quoted + ");").c_str()), viaGlobal);
+   }
+   // Computed arguments: the caller's number text, as its callee reads it.
+   EXPECT_EQ(eval("return kfNum(1 / 3) @ \"|\" @ kfNum(1234567 * 1) @ \"|\" @ kfNum(-0 * 1) @ \"|\" @ kfNum(0 / 0);"),
+             "0.333333 0.333333 0.499999 0 0|1.23457e+06 1.23457e+06 1.85186e+06 1234570 0|-0 0 -0 0 0|"
+             "-nan -nan -nan 0 0");
+}
