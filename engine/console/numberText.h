@@ -70,6 +70,15 @@ namespace NumberText
          }
          return formatInt(out, S32(value));
       }
+      // A NaN is spelled with its sign, as "%g" spells it on Linux, so
+      // both hosts print the same text ("-nan" for 0 / 0 on x86-64).
+      if (value != value)
+      {
+         const char *text = std::signbit(value) ? "-nan" : "nan";
+         const U32 len = std::signbit(value) ? 4 : 3;
+         dMemcpy(out, text, len + 1);
+         return len;
+      }
       return U32(dSprintf(out, 32, "%g", value));
    }
 
