@@ -20,8 +20,11 @@
 namespace
 {
    // The library's texts, the reference for everything below.
+   // "%g" as scripts print it on every host: a NaN keeps its sign.
    std::string g(double v)
    {
+      if (std::isnan(v))
+         return std::signbit(v) ? "-nan" : "nan";
       char buf[64];
       snprintf(buf, sizeof(buf), "%g", v);
       return buf;
