@@ -436,3 +436,51 @@ TEST_F(InterpTest, ListFunctionsAcceptTextFromTheReturnArea)
       EXPECT_STREQ(r, c.expect) << c.fn << " " << c.text;
    }
 }
+
+// A script function's result reaches the caller whole, whatever made it: a
+// return with a value, a return without one or the end of the body (both
+// yield the text the function last left at its base: a call's text result,
+// which a later call whose number goes to the numeric stacks leaves there),
+// and results fed straight into further calls. Each is read three ways: as
+// the whole result, joined with other text, and stored and read back.
+TEST_F(InterpTest, ScriptResultsOfEveryKindReachTheCaller)
+{
+   eval("function tEmpty() { return \"\"; }"
+        "function tText(%t) { return %t; }"
+        "function tWrap(%t) { return \"(\" @ %t @ \")\"; }"
+        "function tNoReturnNative() { tArgc(1, 2); }"
+        "function tNoReturnScript() { tText(\"abc\"); }"
+        "function tNoReturnLong() { tLong(40); %x = 1; }"
+        "function tBareReturn() { tArgc(7); return; if (1) return \"never\"; }"
+        "function tLaterShorter() { tLong(30); tText(\"ab\"); }"
+        "function tNumberDropped() { tArgc(5); tInt(); }"
+        "function tNumberUsed() { tArgc(6); %n = tFloat() * 2; }");
+   const std::string long300(300, 'q');
+   const std::string z40(40, 'z'), z30(30, 'z');
+   struct Case { std::string call, result; } cases[] = {
+      { "tEmpty()",                          "" },
+      { "tText(\"" + long300 + "\")",        long300 },
+      { "tText(\"0123456789abcdef\")",       "0123456789abcdef" },
+      { "tText(12345678)",                   "12345678" },
+      { "tNoReturnNative()",                 "3 tArgc 2" },
+      { "tNoReturnScript()",                 "abc" },
+      { "tNoReturnLong()",                   z40 },
+      { "tBareReturn()",                     "2 tArgc 7" },
+      { "tLaterShorter()",                   "ab" },
+      // A native's number that goes straight to the numeric stacks leaves
+      // the text below it as it was.
+      { "tNumberDropped()",                  "2 tArgc 5" },
+      { "tNumberUsed()",                     "2 tArgc 6" },
+      { "tWrap(tWrap(tWrap(\"\")))",         "((()))" },
+      { "tWrap(tText(tEmpty()) @ tEmpty())", "()" },
+      { "tText(tNoReturnScript() @ tBareReturn())", "abc2 tArgc 7" },
+   };
+   for (const Case &c : cases)
+   {
+      EXPECT_EQ(eval(("return " + c.call + ";").c_str()), c.result) << c.call;
+      EXPECT_EQ(eval(("return \"<\" @ " + c.call + " @ \">\";").c_str()), "<" + c.result + ">") << c.call;
+      EXPECT_EQ(eval(("$tV = " + c.call + "; return strlen($tV) SPC $tV;").c_str()),
+                std::to_string(c.result.size()) + " " + c.result)
+         << c.call;
+   }
+}
