@@ -105,7 +105,7 @@ for in in "${textures[@]}"; do
     if [ "$r" = -1 ]; then
       floorN=$(tail -1 "$WORK/huebake" | awk -v k="$floorRate" '{printf "%d", (k > 0 ? 1000 * $1 / k : 1000)}')
     fi
-    run floor /dev/null awk -v n="$floorN" "$floorLoop"
+    run floor "$WORK/floor.out" awk -v n="$floorN" "$floorLoop"
     run imagemagick "$WORK/im.png" $IM "$in" +dither -colors 256 "$WORK/im.png"
     run pngquant "$WORK/pq.png" env OMP_NUM_THREADS=1 pngquant --nofs --force --output "$WORK/pq.png" 256 "$in"
     run pngquant10 "$WORK/pq10.png" env OMP_NUM_THREADS=1 pngquant --nofs --speed 10 --force --output "$WORK/pq10.png" 256 "$in"
